@@ -1,0 +1,25 @@
+#pragma once
+// The build's fixed values: read from "VUZure_zidarivozi.settings" beside the executable,
+// each overridable by an environment variable (names in the README). Passwords are never
+// part of a message or of any output.
+#include <cstdint>
+#include <string>
+
+namespace vuz {
+
+struct Settings {
+    std::string UpdateSite;     // "http://host[:port]/...", with a closing "/"
+    std::string SupportAddress;
+    std::string FtpHost;
+    uint16_t FtpPort = 21;
+    std::string FtpUser;
+    std::string FtpPassword;
+    std::string DbUser = "SYSDBA";
+    std::string DbPassword;
+};
+
+// Throws vuz::Error naming the file and the key when the file is malformed or a required
+// value is missing.
+Settings load_settings(const std::string& app_folder);
+
+} // namespace vuz

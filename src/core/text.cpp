@@ -1,0 +1,59 @@
+#include "core/text.hpp"
+
+namespace vuz {
+
+std::string upper_az(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string trim_ctl(std::string_view s) {
+    auto is_ctl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    size_t b = 0, e = s.size();
+    while (b < e && is_ctl(s[b])) ++b;
+    while (e > b && is_ctl(s[e - 1])) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string latin1_to_utf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string utf8_to_latin1(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out += s[i++];
+            continue;
+        }
+        size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        bool whole = len > 1 && i + len <= s.size();
+        for (size_t k = 1; whole && k < len; ++k)
+            whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (whole && len == 2) {
+            unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+            out += cp <= 0xFF ? static_cast<char>(cp) : '?';
+        } else {
+            out += '?';
+        }
+        i += whole ? len : 1;
+    }
+    return out;
+}
+
+} // namespace vuz
