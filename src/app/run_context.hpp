@@ -1,0 +1,18 @@
+#pragma once
+// The run context: filled once by the window's creation handler; BaseTag later by a check.
+#include <cstdint>
+#include <string>
+
+namespace vuz {
+
+struct RunContext {
+    std::string AppFolder;   // the updater's folder, ending with the platform's separator
+    std::string PackageName; // package file name on the FTP server
+    std::string TargetExe;   // program being updated, inside AppFolder
+    std::string VersionUrl;  // address of the target's version file
+    int32_t LocalVersion = 0;
+    int32_t BlankPos = 0;    // 1-based position of the first blank in AppFolder, or 0
+    std::string BaseTag;     // database tag from line 2 of the version file
+};
+
+} // namespace vuz

@@ -1,0 +1,58 @@
+#pragma once
+// One FTP session with the connection states and end-of-transfer events the window shows.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/pump.hpp"
+
+namespace vuz::net {
+
+// Connection states, numbered as the window's status texts expect them.
+enum FtpStatus : int {
+    hsResolving = 0,
+    hsConnecting = 1,
+    hsConnected = 2,
+    hsDisconnecting = 3,
+    hsDisconnected = 4,
+    hsStatusText = 5,
+    ftpTransfer = 6,
+    ftpReady = 7,
+    ftpAborted = 8,
+};
+
+enum class WorkMode { Read, Write };
+
+class FtpClient {
+  public:
+    explicit FtpClient(Pump pump = {});
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    // Settings, set before Connect.
+    std::string Host;
+    uint16_t Port = 21;
+    std::string Username;
+    std::string Password;
+    bool Passive = false;
+
+    std::function<void(int status, const std::string& text)> OnStatus;
+    std::function<void(WorkMode mode)> OnWorkEnd;
+
+    // Each throws vuz::Error with the library's or the server's text on failure.
+    void Connect();
+    void List(std::vector<std::string>& dest);
+    int64_t Size(const std::string& file_name); // -1 when the server gives no size
+    void Get(const std::string& source_file, const std::string& dest_path);
+    void Disconnect(); // never throws
+    bool Connected() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace vuz::net
