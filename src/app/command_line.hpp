@@ -1,0 +1,25 @@
+#pragma once
+// The program's arguments. Windows passes one unsplit command line; its splitting rule is
+// plain text processing, kept here so that it is the same code everywhere and testable.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vuz {
+
+// Splits a whole Windows command line and returns the arguments after the program name.
+// Characters up to U+0020 separate arguments outside quotes; a stretch in double quotes
+// keeps its blanks and loses its quotes; inside quotes "" is one quote. Backslashes are
+// literal unless they run up to a double quote: then 2n of them give n backslashes and the
+// quote acts as a quote, 2n+1 give n backslashes and a literal quote. The program name
+// (argument 0) follows the simpler rule of the system: quoted or up to the first blank.
+std::vector<std::string> split_command_line(std::string_view line);
+
+// Arguments 1 to n of the running process: from the raw command line where the system
+// keeps one (Windows), from argv elsewhere.
+std::vector<std::string> program_arguments(int argc, const char* const* argv);
+
+// Argument i counted from 1, or the empty text when there are fewer arguments.
+std::string argument(const std::vector<std::string>& arguments, size_t i);
+
+} // namespace vuz

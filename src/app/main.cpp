@@ -1,0 +1,2 @@
+// Placeholder entry until the window front-ends take over.
+int main() { return 0; }

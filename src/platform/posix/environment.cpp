@@ -1,0 +1,14 @@
+#include "platform/environment.hpp"
+
+#include <cstdlib>
+
+namespace vuz::platform {
+
+std::optional<std::string> environment_variable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+} // namespace vuz::platform

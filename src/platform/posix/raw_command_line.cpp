@@ -1,0 +1,9 @@
+#include "platform/raw_command_line.hpp"
+
+namespace vuz::platform {
+
+std::optional<std::string> raw_command_line() {
+    return std::nullopt;
+}
+
+} // namespace vuz::platform
