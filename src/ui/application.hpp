@@ -2,6 +2,7 @@
 // What the program's subsystems need of the window library: the standard boxes, the quit
 // request and the processing of pending messages while a network call waits. The
 // implementation lives with the front-ends' application object.
+#include <cstdint>
 #include <string>
 
 namespace vuz {
@@ -23,6 +24,10 @@ class Application {
     virtual void ShowException(const std::string& message) = 0;
     // The system box captioned "Atenção", exclamation icon, one OK button.
     virtual void ShowAttention(const std::string& text) = 0;
+    // The program's own message dialog TFmensagem: kind, text, button set ("OK", "SN",
+    // "SNC"), an ignored fourth text; returns the pressed button's code (1, 6, 7 or 2).
+    virtual uint16_t Mensagem(const std::string& kind, const std::string& text,
+                              const std::string& button_set, const std::string& ignored) = 0;
 };
 
 } // namespace vuz

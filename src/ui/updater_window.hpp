@@ -1,11 +1,12 @@
 #pragma once
 // Model of the updater window Tfrmproutupdate: its controls by name, in their state at
 // creation. The program's logic changes this model; front-ends draw it.
+#include "ui/control.hpp"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include "ui/control.hpp"
 
 namespace vuz {
 
@@ -16,6 +17,8 @@ inline constexpr const char* kWarningCaption =
 struct UpdaterWindow {
     // Set before any change is made; front-ends install theirs when they attach.
     ChangeListener listener;
+    // Told the control that now has the keyboard focus, or nullptr for none.
+    std::function<void(const Control*)> focus_listener;
 
     Control Label1{"Label1", "VOG erp", true, true, Color::Blue, &listener};
     Control Label2{"Label2", kWarningCaption, true, true, Color::Blue, &listener};
@@ -40,10 +43,29 @@ struct UpdaterWindow {
 
     // The buttons in tab order: "Atualizar", "Verificar versão", "Fechar".
     std::vector<Control*> tab_order() { return {&BitBtn1, &BitBtn2, &bfechar}; }
-    std::vector<Control*> all() {
-        return {&Label1, &Label2, &Gauge1, &ProgressBar1, &lblstatus, &lblcontador, &BitBtn1,
-                &BitBtn2, &Memo1, &bfechar, &StatusBar1, &MemoVersaoSite, &Memo2};
+    Control* focused() const { return focused_; }
+    void set_focus(Control* c) {
+        if (focused_ == c)
+            return;
+        focused_ = c;
+        if (focus_listener)
+            focus_listener(c);
     }
+    // The focus rule of the window coming up: the first enabled button in tab order.
+    void focus_first_enabled() {
+        for (Control* c : tab_order())
+            if (c->enabled() && c->visible())
+                return set_focus(c);
+        set_focus(nullptr);
+    }
+
+    std::vector<Control*> all() {
+        return {&Label1,  &Label2, &Gauge1,  &ProgressBar1, &lblstatus,      &lblcontador, &BitBtn1,
+                &BitBtn2, &Memo1,  &bfechar, &StatusBar1,   &MemoVersaoSite, &Memo2};
+    }
+
+  private:
+    Control* focused_ = nullptr;
 };
 
 } // namespace vuz
