@@ -1,0 +1,30 @@
+#pragma once
+// A shared library loaded at run time by name through the system's own search, so the
+// program starts without it and reports its absence only when it is needed.
+#include <string>
+
+namespace vuz::platform {
+
+class DynamicLibrary {
+  public:
+    // Throws vuz::Error naming the library when it cannot be found or loaded.
+    explicit DynamicLibrary(const std::string& name);
+    ~DynamicLibrary();
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // The address of an exported symbol; throws vuz::Error when it is not exported.
+    void* symbol(const char* name) const;
+
+    template <class Fn> Fn function(const char* name) const {
+        return reinterpret_cast<Fn>(symbol(name));
+    }
+
+    const std::string& name() const { return name_; }
+
+  private:
+    std::string name_;
+    void* handle_ = nullptr;
+};
+
+} // namespace vuz::platform

@@ -1,0 +1,52 @@
+#include "platform/script_launcher.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vuz::platform {
+
+ScriptDialect script_dialect() {
+    return ScriptDialect::PosixShell;
+}
+
+namespace {
+
+// Runs in the grandchild, after fork: only async-signal-safe calls.
+[[noreturn]] void exec_script(const char* file_name) {
+    int null_fd = ::open("/dev/null", O_RDWR);
+    if (null_fd >= 0) {
+        ::dup2(null_fd, 0);
+        ::dup2(null_fd, 1);
+        ::dup2(null_fd, 2);
+    }
+    // The updater's sockets and files must not live on in the script.
+    ::close_range(3, ~0U, 0);
+    char sh[] = "sh";
+    char* argv[] = {sh, const_cast<char*>(file_name), nullptr};
+    ::execv("/bin/sh", argv);
+    ::_exit(127);
+}
+
+} // namespace
+
+void start_script_hidden(const std::string& file_name) {
+    // Double fork with a new session: the script is no child of the updater, keeps running
+    // when the updater ends and leaves no zombie behind.
+    pid_t child = ::fork();
+    if (child < 0)
+        return;
+    if (child == 0) {
+        ::setsid();
+        pid_t grandchild = ::fork();
+        if (grandchild == 0)
+            exec_script(file_name.c_str());
+        ::_exit(grandchild < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace vuz::platform

@@ -1,0 +1,16 @@
+#pragma once
+// Starts the swap script as a process of its own, without a window, that outlives the
+// updater: the script replaces the target program only after the updater has ended.
+#include <string>
+
+namespace vuz::platform {
+
+// The command language this platform's swap script is written in.
+enum class ScriptDialect { Batch, PosixShell };
+ScriptDialect script_dialect();
+
+// Runs the script `file_name`, relative to the current directory, hidden and detached.
+// The outcome is not reported: the updater closes whether or not the script started.
+void start_script_hidden(const std::string& file_name);
+
+} // namespace vuz::platform
