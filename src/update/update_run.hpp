@@ -1,14 +1,14 @@
 #pragma once
 // The update run behind "Atualizar": download, database step, swap script, close.
-#include <functional>
-#include <string>
-
 #include "app/run_context.hpp"
 #include "core/settings.hpp"
 #include "database/erp_database.hpp"
 #include "net/ftp_client.hpp"
 #include "ui/application.hpp"
 #include "ui/updater_window.hpp"
+
+#include <functional>
+#include <string>
 
 namespace vuz::update {
 
@@ -20,9 +20,9 @@ struct UpdateRunParts {
     Application& app;
     net::FtpClient& ftpupdate;
     db::ErpDatabase& database;
-    std::string exe_path;                    // the updater's own full path
-    std::function<void(int ms)> pause_ms;    // Sleep; injectable so tests need not wait
-    std::function<void()> bfecharClick;      // the window's close routine
+    std::string exe_path;                 // the updater's own full path
+    std::function<void(int ms)> pause_ms; // Sleep; injectable so tests need not wait
+    std::function<void()> bfecharClick;   // the window's close routine
 };
 
 // BitBtn1Click. Catches nothing: a failure stops the run and reaches the error box.

@@ -1,8 +1,8 @@
 #include "platform/file_attributes.hpp"
 
-#include <windows.h>
-
 #include "platform/win32/wide_text.hpp"
+
+#include <windows.h>
 
 namespace vuz::platform {
 

@@ -4,7 +4,9 @@
 
 namespace vuz::platform {
 
-ScriptDialect script_dialect() { return ScriptDialect::Batch; }
+ScriptDialect script_dialect() {
+    return ScriptDialect::Batch;
+}
 
 void start_script_hidden(const std::string& file_name) {
     // The system runs a command script through the command interpreter; the name is the

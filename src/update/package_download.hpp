@@ -1,0 +1,29 @@
+#pragma once
+// The download of the update package from the FTP server into AppFolder's TEMP folder.
+#include "app/run_context.hpp"
+#include "core/settings.hpp"
+#include "net/ftp_client.hpp"
+#include "ui/updater_window.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace vuz::update {
+
+// BytesToTransfer after a size query the server did not answer with a size.
+inline constexpr uint32_t kUnknownPackageSize = 0xFFFFFFFFu;
+
+// The package's name in TEMP: PackageName with its extension (from the last "." on)
+// replaced by ".tmp", or ".tmp" appended when it has none.
+std::string downloaded_package_name(const std::string& package_name);
+
+// AppFolder + "TEMP" + separator + downloaded_package_name. Throws vuz::Error when
+// PackageName is no plain file name.
+std::string package_destination(const RunContext& ctx);
+
+// Log in, list, size, get, disconnect. Catches nothing: a failure leaves the connection as
+// it was at that point.
+void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& settings,
+              net::FtpClient& ftpupdate);
+
+} // namespace vuz::update

@@ -1,0 +1,20 @@
+#pragma once
+// The names that go into the swap script.
+#include "platform/local_time.hpp"
+
+#include <string>
+
+namespace vuz::update {
+
+// Throws vuz::Error unless `name` is a plain file name that Windows allows and the swap
+// script can quote: no double quote, control character, path separator or any of <>|?*:,
+// and not empty, "." or "..". A "%" is allowed; the batch script doubles it.
+void check_file_name(const std::string& name);
+
+// "yyyymmdd_hhnn", digits and the underscore only.
+std::string time_stamp(const platform::LocalDateTime& t);
+
+// `target_exe` with every ".exe" (any letter case) replaced by the stamp, then ".exe".
+std::string backup_name(const std::string& target_exe, const std::string& stamp);
+
+} // namespace vuz::update
