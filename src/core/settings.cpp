@@ -1,0 +1,127 @@
+#include "core/settings.hpp"
+
+#include "core/error.hpp"
+#include "core/text.hpp"
+#include "core/utf8_path.hpp"
+#include "platform/environment.hpp"
+
+#include <array>
+#include <fstream>
+#include <map>
+#include <optional>
+
+namespace vuz {
+namespace {
+
+const char* const kFileName = "VUZure_zidarivozi.settings";
+
+struct Key {
+    const char* name;
+    const char* variable;
+    bool required;
+    std::string Settings::*text; // null for FtpPort, the one number
+};
+
+const std::array<Key, 8> kKeys{{
+    {"UpdateSite", "VUZURE_UPDATE_SITE", true, &Settings::UpdateSite},
+    {"SupportAddress", "VUZURE_SUPPORT_ADDRESS", true, &Settings::SupportAddress},
+    {"FtpHost", "VUZURE_FTP_HOST", true, &Settings::FtpHost},
+    {"FtpPort", "VUZURE_FTP_PORT", false, nullptr},
+    {"FtpUser", "VUZURE_FTP_USER", true, &Settings::FtpUser},
+    {"FtpPassword", "VUZURE_FTP_PASSWORD", true, &Settings::FtpPassword},
+    {"DbUser", "VUZURE_DB_USER", false, &Settings::DbUser},
+    {"DbPassword", "VUZURE_DB_PASSWORD", true, &Settings::DbPassword},
+}};
+
+const Key* find_key(const std::string& name) {
+    for (const Key& key : kKeys)
+        if (name == key.name)
+            return &key;
+    return nullptr;
+}
+
+// Reads "Key=Value" lines. A message quotes a line's number and key, never its value,
+// since a value may be a password.
+std::map<std::string, std::string> read_file(const std::string& path, bool& found) {
+    std::map<std::string, std::string> values;
+    std::ifstream in(utf8_path(path), std::ios::binary);
+    found = static_cast<bool>(in);
+    if (!found)
+        return values;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        const std::string text = trim_ctl(line);
+        if (text.empty() || text[0] == '#' || text[0] == ';')
+            continue;
+        const auto equals = text.find('=');
+        const std::string where =
+            "Arquivo de configurações " + path + ", linha " + std::to_string(number);
+        if (equals == std::string::npos)
+            throw Error(where + ": esperava Chave=Valor");
+        const std::string name = trim_ctl(text.substr(0, equals));
+        if (!find_key(name))
+            throw Error(where + ": chave desconhecida '" + name + "'");
+        if (!values.emplace(name, trim_ctl(text.substr(equals + 1))).second)
+            throw Error(where + ": chave '" + name + "' repetida");
+    }
+    if (in.bad())
+        throw Error("Arquivo de configurações " + path + " não pôde ser lido");
+    return values;
+}
+
+uint16_t parse_port(const std::string& text, const std::string& source) {
+    uint32_t value = 0;
+    bool ok = !text.empty() && text.size() <= 5;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            ok = false;
+        else
+            value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (!ok || value == 0 || value > 65535)
+        throw Error(source + ": 'FtpPort' deve ser um número de 1 a 65535, não '" + text + "'");
+    return static_cast<uint16_t>(value);
+}
+
+bool starts_with_http(const std::string& url) {
+    return upper_az(url.substr(0, 7)) == "HTTP://";
+}
+
+} // namespace
+
+Settings load_settings(const std::string& app_folder) {
+    const std::string path = app_folder + kFileName;
+    bool found = false;
+    std::map<std::string, std::string> values = read_file(path, found);
+    Settings settings;
+    for (const Key& key : kKeys) {
+        std::optional<std::string> value;
+        std::string source = "Arquivo de configurações " + path;
+        if (auto it = values.find(key.name); it != values.end() && !it->second.empty())
+            value = it->second;
+        if (auto env = platform::environment_variable(key.variable); env && !env->empty()) {
+            value = *env;
+            source = "Variável de ambiente " + std::string(key.variable);
+        }
+        if (!value) {
+            if (key.required)
+                throw Error("Configuração '" + std::string(key.name) +
+                            "' ausente: defina-a no arquivo " + path +
+                            (found ? "" : " (não encontrado)") + " ou na variável de ambiente " +
+                            key.variable);
+            continue;
+        }
+        if (key.text)
+            settings.*key.text = *value;
+        else
+            settings.FtpPort = parse_port(*value, source);
+        if (key.text == &Settings::UpdateSite &&
+            (!starts_with_http(*value) || value->back() != '/'))
+            throw Error(source + ": 'UpdateSite' deve começar com http:// e terminar com /");
+    }
+    return settings;
+}
+
+} // namespace vuz
