@@ -1,18 +1,20 @@
 #pragma once
 // The ERP's Firebird database as the update run uses it.
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "app/run_context.hpp"
 #include "core/settings.hpp"
 #include "ui/application.hpp"
 #include "ui/updater_window.hpp"
 
+#include <functional>
+#include <memory>
+#include <string>
+
 namespace vuz::db {
 
 class ErpDatabase; // the window's database components; defined in the database subsystem
 std::unique_ptr<ErpDatabase> make_erp_database();
+// The same with another client library file, for a system where it has another name.
+std::unique_ptr<ErpDatabase> make_erp_database(const std::string& client_library);
 
 // Opens the database named in AppFolder's ConfigPersonal.ini. On failure shows the
 // "Atenção" box, requests the end of the program and throws.
@@ -26,5 +28,18 @@ std::string lerregistro(ErpDatabase& db);
 void baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
                    const Settings& settings, Application& app,
                    const std::function<void(int ms)>& pause_ms);
+
+// Runs the script held in window.MemoVersaoSite block by block; on its "FIM" block writes
+// ctx.BaseTag as the database tag. Errors other than a failing statement travel out.
+void atualizabd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
+                const std::function<void(int ms)>& pause_ms);
+
+// Runs one statement in Transaction1 and commits it. A statement that fails is dropped in
+// silence and leaves the transaction active; an error of the commit travels out.
+void executaSQL(ErpDatabase& db, const std::string& SQLText);
+
+// Writes `tag` into REGISTRO of PR010's first row in primary-key order (a new row when the
+// table is empty), commits and beeps.
+void gravarregistro(ErpDatabase& db, const std::string& tag);
 
 } // namespace vuz::db

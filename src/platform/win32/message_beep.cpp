@@ -4,6 +4,8 @@
 
 namespace vuz::platform {
 
-void message_beep_ok() { ::MessageBeep(MB_OK); }
+void message_beep_ok() {
+    ::MessageBeep(MB_OK);
+}
 
 } // namespace vuz::platform

@@ -1,0 +1,40 @@
+#include "core/error.hpp"
+#include "database/erp_connection.hpp"
+#include "platform/profile_reader.hpp"
+
+namespace vuz::db {
+namespace {
+
+// The same text whatever went wrong: it names no server, path, password or error text.
+const char* const kConnectionFailed =
+    "Não foi possivel se conectar com o banco de dados DataBase.\r"
+    "verifique se o arquivo de configuração ConfigPersonal.ini está configurado, \r"
+    "ou se o servidor Firebird está instalado. \r"
+    "Entre em contato com suporte para esclarecer qualquer dúvida.";
+
+} // namespace
+
+void ConexaoFB(ErpDatabase& db, const RunContext& ctx, const Settings& settings, Application& app) {
+    const std::string path = ctx.AppFolder + "ConfigPersonal.ini";
+    const std::string servidor = platform::read_profile_string(path, "SISCONF", "Servidor");
+    const std::string database = platform::read_profile_string(path, "SISCONF", "DataBase");
+    const std::string connection = servidor + ":" + database;
+
+    db.Close();
+    db.DatabaseName.clear();
+    db.DatabaseName = connection;
+    db.Params.clear();
+    db.Params.push_back("user_name=" + settings.DbUser);
+    db.Params.push_back("password=" + settings.DbPassword);
+    db.Params.push_back("lc_ctype=ISO8859_1");
+
+    try {
+        db.Open();
+    } catch (...) {
+        app.ShowAttention(kConnectionFailed);
+        app.Terminate();
+        throw;
+    }
+}
+
+} // namespace vuz::db

@@ -1,0 +1,43 @@
+#include "database/erp_connection.hpp"
+
+#include "database/parameter_blocks.hpp"
+#include "platform/database_client_library.hpp"
+
+namespace vuz::db {
+
+std::unique_ptr<ErpDatabase> make_erp_database() {
+    return make_erp_database(platform::database_client_library());
+}
+
+std::unique_ptr<ErpDatabase> make_erp_database(const std::string& client_library) {
+    return std::make_unique<ErpDatabase>(client_library);
+}
+
+ErpDatabase::ErpDatabase(std::string client_library) : client_library_(std::move(client_library)) {}
+
+void ErpDatabase::Open() {
+    if (Connected())
+        return;
+    if (!client_)
+        client_ = std::make_unique<FirebirdClient>(client_library_);
+    database_ = Attachment(*client_, DatabaseName, database_parameter_block(Params));
+}
+
+void ErpDatabase::Close() noexcept {
+    transaction_.rollback_quietly();
+    database_.close();
+}
+
+void ErpDatabase::StartTransaction() {
+    if (!Connected())
+        throw Error("The database is not connected");
+    transaction_.start(database_, transaction_parameter_block());
+}
+
+void ErpDatabase::Commit() {
+    if (!transaction_.active())
+        throw Error("No transaction is active");
+    transaction_.commit();
+}
+
+} // namespace vuz::db

@@ -1,0 +1,49 @@
+#pragma once
+// The Firebird client library, loaded at run time: the program starts and runs without it
+// and needs it only when it opens the ERP's database.
+#include "core/error.hpp"
+#include "platform/dynamic_library.hpp"
+
+#include <ibase.h>
+#include <string>
+
+namespace vuz::db {
+
+// An error reported by the client library or the server, with the library's own text.
+struct FirebirdError : Error {
+    using Error::Error;
+};
+
+class FirebirdClient {
+  public:
+    // Throws vuz::Error when the library cannot be loaded or lacks an entry point.
+    explicit FirebirdClient(const std::string& library_name);
+
+    // Throws FirebirdError with the interpreted text when `status` holds an error.
+    void check(const ISC_STATUS* status) const;
+    std::string error_text(const ISC_STATUS* status) const;
+
+    decltype(&::isc_attach_database) attach_database;
+    decltype(&::isc_detach_database) detach_database;
+    decltype(&::isc_drop_database) drop_database;
+    decltype(&::isc_start_transaction) start_transaction;
+    decltype(&::isc_commit_transaction) commit_transaction;
+    decltype(&::isc_rollback_transaction) rollback_transaction;
+    decltype(&::isc_dsql_allocate_statement) dsql_allocate_statement;
+    decltype(&::isc_dsql_prepare) dsql_prepare;
+    decltype(&::isc_dsql_describe) dsql_describe;
+    decltype(&::isc_dsql_describe_bind) dsql_describe_bind;
+    decltype(&::isc_dsql_execute) dsql_execute;
+    decltype(&::isc_dsql_execute2) dsql_execute2;
+    decltype(&::isc_dsql_execute_immediate) dsql_execute_immediate;
+    decltype(&::isc_dsql_fetch) dsql_fetch;
+    decltype(&::isc_dsql_free_statement) dsql_free_statement;
+    decltype(&::isc_dsql_sql_info) dsql_sql_info;
+    decltype(&::isc_vax_integer) vax_integer;
+    decltype(&::fb_interpret) interpret;
+
+  private:
+    platform::DynamicLibrary library_;
+};
+
+} // namespace vuz::db
