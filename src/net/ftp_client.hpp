@@ -1,12 +1,12 @@
 #pragma once
 // One FTP session with the connection states and end-of-transfer events the window shows.
+#include "net/pump.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "net/pump.hpp"
 
 namespace vuz::net {
 

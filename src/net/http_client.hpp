@@ -1,9 +1,9 @@
 #pragma once
 // HTTP/1.1 GET of a text file: no redirect followed, any reply but 2xx fails, the body
 // decoded by its Content-Type character set into UTF-8.
-#include <string>
-
 #include "net/pump.hpp"
+
+#include <string>
 
 namespace vuz::net {
 

@@ -1,0 +1,557 @@
+#include "net/ftp_client.hpp"
+
+#include "core/error.hpp"
+#include "net/ftp_address.hpp"
+#include "net/ftp_reply.hpp"
+#include "net/pumped_io.hpp"
+
+#include <array>
+#include <boost/asio/ip/address_v4.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <filesystem>
+#include <fstream>
+
+namespace vuz::net {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using boost::system::error_code;
+using namespace detail;
+
+namespace {
+
+constexpr auto connect_limit = std::chrono::seconds(120);
+constexpr auto accept_limit = std::chrono::seconds(10);
+constexpr auto quit_reply_limit = std::chrono::milliseconds(100);
+// A control line longer than this is no FTP reply; the cap keeps a broken peer from
+// filling memory.
+constexpr size_t max_control_line = 1 << 20;
+constexpr size_t data_chunk = 256 * 1024;
+
+// The connection ended under a running call: by the user (Disconnect) or by the server.
+struct ConnectionGone : Error {
+    using Error::Error;
+};
+
+} // namespace
+
+struct FtpClient::Impl {
+    explicit Impl(FtpClient& owner, Pump pump)
+        : self(owner), io(std::move(pump)), control(io.context()), data(io.context()),
+          acceptor(io.context()) {}
+
+    FtpClient& self;
+    PumpedIo io;
+    tcp::socket control;
+    tcp::socket data;
+    tcp::acceptor acceptor;
+    bool connected = false;  // the control connection is open
+    bool connecting = false; // a Connect is under way
+    int generation = 0;      // bumped by every close, so a running call sees it
+    int owed_replies = 0;    // final replies of broken transfers not read yet
+    bool type_image = false;
+    std::string pending; // control bytes received and not yet split into lines
+    FtpReplyAssembler assembler;
+    std::array<char, 4096> control_chunk{};
+    std::vector<char> data_buffer = std::vector<char>(data_chunk);
+
+    void status(int code, const std::string& text) {
+        if (self.OnStatus)
+            self.OnStatus(code, text);
+    }
+
+    // --- closing ---------------------------------------------------------------------------
+    void close_sockets() {
+        error_code ignored;
+        data.close(ignored);
+        acceptor.close(ignored);
+        control.close(ignored);
+        ++generation;
+        pending.clear();
+        assembler = FtpReplyAssembler{};
+        owed_replies = 0;
+        type_image = false;
+    }
+
+    [[noreturn]] void server_closed(const std::string& message) {
+        close_sockets();
+        connected = false;
+        status(hsDisconnected, "Disconnected.");
+        throw ConnectionGone(message);
+    }
+
+    void check_alive(int gen) {
+        if (gen != generation || !connected)
+            throw ConnectionGone("Disconnected.");
+    }
+
+    // --- control connection ------------------------------------------------------------------
+    template <class Socket>
+    WaitResult wait_for(Socket& s, typename Socket::wait_type what, milliseconds slice,
+                        std::optional<Clock::time_point> deadline, error_code& ec,
+                        PumpMode mode = PumpMode::WhenIdle) {
+        return io.wait([&](WaiterDone done) { s.async_wait(what, done); },
+                       [&] {
+                           error_code ignored;
+                           s.cancel(ignored);
+                       },
+                       slice, deadline, mode, ec);
+    }
+
+    std::string read_line() {
+        int gen = generation;
+        for (;;) {
+            size_t eol = pending.find('\n');
+            if (eol != std::string::npos) {
+                std::string line = pending.substr(0, eol);
+                pending.erase(0, eol + 1);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                return line;
+            }
+            if (pending.size() > max_control_line)
+                server_closed_out_of_step("The FTP server sent a reply line longer than " +
+                                          std::to_string(max_control_line) + " bytes.");
+            error_code ec;
+            size_t n = control.read_some(asio::buffer(control_chunk), ec);
+            if (!ec) {
+                pending.append(control_chunk.data(), n);
+                continue;
+            }
+            if (ec == asio::error::would_block) {
+                error_code wait_ec;
+                wait_for(control, tcp::socket::wait_read, idle_slice, std::nullopt, wait_ec);
+                check_alive(gen);
+                continue;
+            }
+            if (ec == asio::error::eof)
+                server_closed("Connection Closed Gracefully.");
+            server_closed(socket_error_text(ec));
+        }
+    }
+
+    [[noreturn]] void server_closed_out_of_step(const std::string& message) {
+        // Replies can no longer be told apart: the connection is of no further use.
+        close_sockets();
+        connected = false;
+        status(hsDisconnected, "Disconnected.");
+        throw Error(message);
+    }
+
+    FtpReply read_reply() {
+        for (;;) {
+            std::string line = read_line();
+            std::optional<FtpReply> reply;
+            try {
+                reply = assembler.add_line(line);
+            } catch (const Error& e) {
+                server_closed_out_of_step(e.what());
+            }
+            if (reply)
+                return *reply;
+        }
+    }
+
+    FtpReply read_final_reply() {
+        for (;;) {
+            FtpReply r = read_reply();
+            if (!r.preliminary())
+                return r;
+        }
+    }
+
+    void write_all(tcp::socket& s, const std::string& bytes) {
+        int gen = generation;
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            error_code ec;
+            size_t n = s.write_some(asio::buffer(bytes.data() + sent, bytes.size() - sent), ec);
+            if (!ec) {
+                sent += n;
+                continue;
+            }
+            if (ec == asio::error::would_block) {
+                error_code wait_ec;
+                wait_for(s, tcp::socket::wait_write, idle_slice, std::nullopt, wait_ec);
+                check_alive(gen);
+                continue;
+            }
+            server_closed(socket_error_text(ec));
+        }
+    }
+
+    void send_command(const std::string& command) {
+        // A transfer that broke off still owes its final reply (a late 425 or 426): read it
+        // first so that every later reply answers its own command.
+        while (owed_replies > 0) {
+            read_final_reply();
+            --owed_replies;
+        }
+        write_all(control, command + "\r\n");
+    }
+
+    FtpReply command(const std::string& line) {
+        send_command(line);
+        return read_final_reply();
+    }
+
+    // --- connect and login -------------------------------------------------------------------
+    tcp::endpoint resolve() {
+        error_code ec;
+        auto numeric = asio::ip::make_address_v4(self.Host, ec);
+        if (!ec)
+            return tcp::endpoint(numeric, self.Port);
+        status(hsResolving, "Resolving hostname " + self.Host + ".");
+        tcp::resolver resolver(io.context());
+        auto results = resolver.resolve(tcp::v4(), self.Host, std::to_string(self.Port), ec);
+        if (ec)
+            throw socket_error(ec);
+        if (results.empty())
+            throw Error("Host not found: " + self.Host);
+        return *results.begin();
+    }
+
+    void open_control(const tcp::endpoint& endpoint) {
+        status(hsConnecting, "Connecting to " + endpoint.address().to_string() + ".");
+        error_code ec;
+        control.open(tcp::v4(), ec);
+        if (ec)
+            throw socket_error(ec);
+        int gen = generation;
+        auto result =
+            io.wait([&](WaiterDone done) { control.async_connect(endpoint, done); },
+                    [&] {
+                        error_code ignored;
+                        control.close(ignored);
+                    },
+                    connect_slice, Clock::now() + connect_limit, PumpMode::EverySlice, ec);
+        if (gen != generation) {
+            throw Error("Disconnected.");
+        }
+        if (result == WaitResult::TimedOut) {
+            close_sockets();
+            throw Error("Connect timed out.");
+        }
+        if (ec) {
+            close_sockets();
+            throw socket_error(ec);
+        }
+        control.non_blocking(true, ec);
+        connected = true;
+        status(hsConnected, "Connected.");
+    }
+
+    [[noreturn]] void refuse_login(const FtpReply& reply) {
+        std::string text = reply.text();
+        self.Disconnect();
+        throw Error(text);
+    }
+
+    void login() {
+        FtpReply greeting = read_final_reply();
+        if (!greeting.ok())
+            refuse_login(greeting);
+        FtpReply user = command("USER " + self.Username);
+        if (user.code == 331 || user.code == 332) {
+            FtpReply pass = command("PASS " + self.Password);
+            if (!pass.ok())
+                refuse_login(pass);
+        } else if (!user.ok()) {
+            refuse_login(user);
+        }
+    }
+
+    // --- data connections --------------------------------------------------------------------
+    void require_connected() {
+        if (!connected)
+            throw Error("Not connected.");
+    }
+
+    void use_image_type() {
+        if (type_image)
+            return;
+        FtpReply r = command("TYPE I");
+        if (!r.ok())
+            throw Error(r.text());
+        type_image = true;
+    }
+
+    // Active mode listens before PORT goes out: some servers connect at once.
+    void prepare_data_connection() {
+        error_code ec;
+        if (self.Passive) {
+            FtpReply r = command("PASV");
+            if (r.code != 227)
+                throw Error(r.text());
+            auto port = parse_pasv_port(r.text());
+            // The data connection goes to the control connection's server, whatever address
+            // the reply names: a reply must not send our connection elsewhere.
+            tcp::endpoint endpoint(control.remote_endpoint(ec).address(), port);
+            if (ec)
+                server_closed(socket_error_text(ec));
+            data = tcp::socket(io.context());
+            data.open(tcp::v4(), ec);
+            if (ec)
+                throw socket_error(ec);
+            int gen = generation;
+            auto result =
+                io.wait([&](WaiterDone done) { data.async_connect(endpoint, done); },
+                        [&] {
+                            error_code ignored;
+                            data.close(ignored);
+                        },
+                        connect_slice, Clock::now() + connect_limit, PumpMode::EverySlice, ec);
+            check_alive(gen);
+            if (result == WaitResult::TimedOut)
+                throw Error("Connect timed out.");
+            if (ec)
+                throw socket_error(ec);
+            return;
+        }
+        auto local = control.local_endpoint(ec);
+        if (ec)
+            server_closed(socket_error_text(ec));
+        acceptor = tcp::acceptor(io.context());
+        acceptor.open(tcp::v4(), ec);
+        if (!ec)
+            acceptor.bind(tcp::endpoint(local.address(), 0), ec);
+        if (!ec)
+            acceptor.listen(1, ec);
+        if (!ec)
+            acceptor.non_blocking(true, ec);
+        if (ec)
+            throw socket_error(ec);
+        FtpReply r = command("PORT " + port_argument(local.address().to_v4().to_bytes(),
+                                                     acceptor.local_endpoint().port()));
+        if (!r.ok())
+            throw Error(r.text());
+    }
+
+    void accept_data_connection() {
+        if (self.Passive)
+            return;
+        int gen = generation;
+        auto deadline = Clock::now() + accept_limit;
+        for (;;) {
+            error_code ec;
+            data = tcp::socket(io.context());
+            acceptor.accept(data, ec);
+            if (!ec)
+                break;
+            if (ec != asio::error::would_block && ec != asio::error::try_again)
+                throw socket_error(ec);
+            error_code wait_ec;
+            auto result =
+                wait_for(acceptor, tcp::acceptor::wait_read, idle_slice, deadline, wait_ec);
+            check_alive(gen);
+            if (result == WaitResult::TimedOut)
+                throw Error("Accept timed out.");
+        }
+        error_code ignored;
+        acceptor.close(ignored);
+    }
+
+    void close_data() {
+        error_code ignored;
+        data.close(ignored);
+        acceptor.close(ignored);
+    }
+
+    // Reads the data connection to its end, handing each piece to `sink` as it arrives.
+    template <class Sink> void receive_data(Sink&& sink) {
+        int gen = generation;
+        error_code nb_ec;
+        data.non_blocking(true, nb_ec);
+        if (nb_ec)
+            throw socket_error(nb_ec);
+        for (;;) {
+            error_code ec;
+            size_t n = data.read_some(asio::buffer(data_buffer), ec);
+            if (!ec) {
+                sink(data_buffer.data(), n);
+                continue;
+            }
+            if (ec == asio::error::eof)
+                return;
+            if (ec == asio::error::would_block) {
+                error_code wait_ec;
+                wait_for(data, tcp::socket::wait_read, idle_slice, std::nullopt, wait_ec);
+                check_alive(gen);
+                continue;
+            }
+            throw socket_error(ec);
+        }
+    }
+
+    // One data transfer: the states 6 then 7/8 and the end-of-transfer event around it.
+    template <class Sink> void transfer(const std::string& line, Sink&& sink) {
+        status(ftpTransfer, "Transfer starting.");
+        bool started = false;     // the data connection is open
+        bool preliminary = false; // the server answered 1xx and owes a final reply
+        try {
+            prepare_data_connection();
+            send_command(line);
+            FtpReply first = read_reply();
+            if (first.preliminary()) {
+                preliminary = true;
+                accept_data_connection();
+                started = true;
+                receive_data(sink);
+                close_data();
+                started = false;
+                if (self.OnWorkEnd)
+                    self.OnWorkEnd(WorkMode::Read);
+                FtpReply final_reply = read_final_reply();
+                preliminary = false;
+                if (final_reply.code >= 300)
+                    throw Error(final_reply.text());
+            } else if (first.code >= 300) {
+                throw Error(first.text());
+            }
+            close_data();
+            status(ftpReady, "Transfer complete.");
+        } catch (const ConnectionGone&) {
+            if (started && self.OnWorkEnd)
+                self.OnWorkEnd(WorkMode::Read);
+            throw;
+        } catch (const Error&) {
+            close_data();
+            if (started && self.OnWorkEnd)
+                self.OnWorkEnd(WorkMode::Read);
+            if (connected) {
+                if (preliminary)
+                    ++owed_replies;
+                status(ftpAborted, "Transfer aborted.");
+            }
+            throw;
+        }
+    }
+};
+
+FtpClient::FtpClient(Pump pump) : impl_(std::make_unique<Impl>(*this, std::move(pump))) {}
+
+FtpClient::~FtpClient() {
+    if (impl_->connected)
+        impl_->close_sockets();
+}
+
+void FtpClient::Connect() {
+    Impl& d = *impl_;
+    if (d.connected || d.connecting)
+        throw Error("Already connected.");
+    d.connecting = true;
+    struct Flag {
+        bool& f;
+        ~Flag() { f = false; }
+    } flag{d.connecting};
+    d.open_control(d.resolve());
+    try {
+        d.login();
+    } catch (const ConnectionGone&) {
+        throw;
+    } catch (const Error&) {
+        // A failure before the login completes leaves no connection behind.
+        if (d.connected)
+            Disconnect();
+        throw;
+    }
+    d.status(ftpReady, "Logged in.");
+}
+
+void FtpClient::List(std::vector<std::string>& dest) {
+    Impl& d = *impl_;
+    d.require_connected();
+    std::string text;
+    d.transfer("LIST", [&](const char* p, size_t n) { text.append(p, n); });
+    dest.clear();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t eol = text.find('\n', start);
+        size_t end = eol == std::string::npos ? text.size() : eol;
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        dest.push_back(std::move(line));
+        start = end + 1;
+    }
+}
+
+int64_t FtpClient::Size(const std::string& file_name) {
+    Impl& d = *impl_;
+    d.require_connected();
+    d.use_image_type();
+    FtpReply r = d.command("SIZE " + file_name);
+    if (r.code != 213)
+        return -1;
+    return parse_size(r.text());
+}
+
+void FtpClient::Get(const std::string& source_file, const std::string& dest_path) {
+    Impl& d = *impl_;
+    d.require_connected();
+    auto path = std::filesystem::u8path(dest_path);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        throw Error("Cannot create file \"" + dest_path + "\".");
+    d.use_image_type();
+    d.transfer("RETR " + source_file, [&](const char* p, size_t n) {
+        file.write(p, static_cast<std::streamsize>(n));
+        if (!file)
+            throw Error("Cannot write to file \"" + dest_path + "\".");
+    });
+    file.close();
+    if (file.fail())
+        throw Error("Cannot write to file \"" + dest_path + "\".");
+}
+
+void FtpClient::Disconnect() {
+    Impl& d = *impl_;
+    if (!d.connected) {
+        if (d.connecting) {
+            // A press of "Fechar" while the connection is being made ends the attempt.
+            d.close_sockets();
+        }
+        return;
+    }
+    d.status(hsDisconnecting, "Disconnecting.");
+    try {
+        error_code ignored;
+        d.data.close(ignored);
+        d.acceptor.close(ignored);
+        d.control.cancel(ignored);
+        std::string quit = "QUIT\r\n";
+        d.control.write_some(asio::buffer(quit), ignored);
+        if (!ignored) {
+            // Wait briefly for the reply; without pumping, so no one re-enters here.
+            error_code ec;
+            d.wait_for(d.control, tcp::socket::wait_read, quit_reply_limit,
+                       Clock::now() + quit_reply_limit, ec, PumpMode::Never);
+        }
+    } catch (...) {
+        // Closing goes on whatever the server does.
+    }
+    d.close_sockets();
+    d.connected = false;
+    d.status(hsDisconnected, "Disconnected.");
+}
+
+bool FtpClient::Connected() const {
+    Impl& d = *impl_;
+    if (!d.connected)
+        return false;
+    // A server that closed the connection while we were idle is noticed here.
+    char byte;
+    error_code ec;
+    d.control.receive(asio::buffer(&byte, 1), tcp::socket::message_peek, ec);
+    if (ec == asio::error::eof || (ec && ec != asio::error::would_block)) {
+        d.close_sockets();
+        d.connected = false;
+        d.status(hsDisconnected, "Disconnected.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace vuz::net
