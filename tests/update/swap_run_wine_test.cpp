@@ -1,0 +1,164 @@
+// The swap script run for real by the Windows command interpreter, started hidden as the
+// updater starts it.
+#include "platform/local_time.hpp"
+#include "platform/script_launcher.hpp"
+#include "support/temp_dir.hpp"
+#include "update/current_dir.hpp"
+#include "update/swap_names.hpp"
+#include "update/swap_script.hpp"
+#include "update/swap_step.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+#include <windows.h>
+
+namespace vuz::update {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string utf8(const fs::path& p) {
+    const auto s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+bool wait_until(const std::function<bool()>& done, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
+const std::string& old_program() {
+    static const std::string bytes = test::read_file(VUZURE_STUB_OLD);
+    return bytes;
+}
+const std::string& new_program() {
+    static const std::string bytes = test::read_file(VUZURE_STUB_NEW);
+    return bytes;
+}
+
+// A program folder with the installed stand-in and the package in TEMP, and the updater's
+// current directory elsewhere.
+struct Installation {
+    test::TempDir dir;
+    fs::path app;
+    fs::path work;
+    RunContext ctx;
+
+    explicit Installation(const std::string& folder) {
+        app = dir.path() / fs::u8path(folder);
+        work = dir.path() / "cwd";
+        fs::create_directories(app / "TEMP");
+        fs::create_directories(work);
+        fs::copy_file(VUZURE_STUB_OLD, app / "VOG.exe");
+        fs::copy_file(VUZURE_STUB_NEW, app / "TEMP" / "VOG.tmp");
+        ctx.AppFolder = utf8(app) + "\\";
+        ctx.TargetExe = "VOG.exe";
+        ctx.PackageName = "VOG.tmp";
+    }
+    std::optional<fs::path> backup() const {
+        for (const auto& e : fs::directory_iterator(app))
+            if (e.path().filename().string().starts_with("VOG20"))
+                return e.path();
+        return std::nullopt;
+    }
+    bool script_gone(int seconds = 30) const {
+        return wait_until([&] { return !fs::exists(work / kBatchScriptName); }, seconds);
+    }
+};
+
+// A handle that keeps the file open without delete sharing: the file cannot be renamed.
+class HeldOpen {
+  public:
+    explicit HeldOpen(const fs::path& p)
+        : h_(::CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr)) {}
+    ~HeldOpen() { release(); }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+    void release() {
+        if (ok())
+            ::CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+    }
+
+  private:
+    HANDLE h_;
+};
+
+TEST(SwapRunWine, ReplacesTheProgramKeepsABackupRunsTheNewOneAndDeletesItself) {
+    for (const char* folder : {"VOG erp", "100% VOG"}) {
+        Installation inst(folder);
+        test::CurrentDir here(inst.work);
+        write_and_start_swap_script(inst.ctx, utf8(inst.work / "updater.exe"));
+
+        ASSERT_TRUE(inst.script_gone()) << folder;
+        EXPECT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); })) << folder;
+        EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program()) << folder;
+        EXPECT_FALSE(fs::exists(inst.app / "TEMP" / "VOG.tmp")) << folder;
+        auto backup = inst.backup();
+        ASSERT_TRUE(backup) << folder;
+        EXPECT_EQ(test::read_file(*backup), old_program()) << folder;
+    }
+}
+
+TEST(SwapRunWine, WaitsWhileTheProgramIsHeldOpenThenSwaps) {
+    Installation inst("VOG erp");
+    // The installed program still running, and its file held open for a few seconds.
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring cmd = L"\"" + (inst.app / "VOG.exe").wstring() + L"\" --hold 5";
+    ASSERT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &si, &pi));
+    ::CloseHandle(pi.hThread);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); }));
+    fs::remove(inst.app / "VOG.exe.ran");
+    HeldOpen held(inst.app / "VOG.exe");
+    ASSERT_TRUE(held.ok());
+
+    test::CurrentDir here(inst.work);
+    write_and_start_swap_script(inst.ctx, utf8(inst.work / "updater.exe"));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_TRUE(fs::exists(inst.work / kBatchScriptName)); // still waiting
+    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), old_program());
+    EXPECT_FALSE(inst.backup());
+    held.release();
+
+    ASSERT_TRUE(inst.script_gone());
+    EXPECT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); }));
+    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program());
+    ASSERT_TRUE(inst.backup());
+    EXPECT_EQ(test::read_file(*inst.backup()), old_program());
+    ::WaitForSingleObject(pi.hProcess, 10000);
+    ::CloseHandle(pi.hProcess);
+}
+
+TEST(SwapRunWine, TakenBackupNameGivesUpLeavingEverythingInPlace) {
+    Installation inst("VOG erp");
+    const std::string stamp = time_stamp(platform::local_now());
+    const fs::path taken = inst.app / backup_name("VOG.exe", stamp);
+    inst.dir.write(utf8(fs::relative(taken, inst.dir.path())), "earlier backup");
+    test::CurrentDir here(inst.work);
+    SwapScriptInput in{inst.ctx.AppFolder, "VOG.exe", "VOG.tmp", stamp, 3};
+    write_script_file(kBatchScriptName, batch_script(in));
+    platform::start_script_hidden(kBatchScriptName);
+
+    ASSERT_TRUE(inst.script_gone());
+    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), old_program());
+    EXPECT_EQ(test::read_file(taken), "earlier backup");
+    EXPECT_EQ(test::read_file(inst.app / "TEMP" / "VOG.tmp"), new_program());
+    EXPECT_FALSE(fs::exists(inst.app / "VOG.exe.ran"));
+}
+
+} // namespace
+} // namespace vuz::update

@@ -1,0 +1,177 @@
+// The swap script's text: the Windows command script byte for byte, the names it accepts.
+#include "core/error.hpp"
+#include "support/temp_dir.hpp"
+#include "update/current_dir.hpp"
+#include "update/swap_names.hpp"
+#include "update/swap_script.hpp"
+#include "update/swap_step.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace vuz::update {
+namespace {
+
+std::string crlf_lines(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\r\n";
+    return s;
+}
+
+// The script around the five lines that carry the names.
+std::string expected_batch(const std::string& rename, const std::string& exists,
+                           const std::string& move, const std::string& rename_new,
+                           const std::string& call, int attempts = 60) {
+    return crlf_lines({":Label1", "@echo off",
+                       "if defined VUZURE_TENTATIVA ping -n 2 127.0.0.1 >nul",
+                       "set /a VUZURE_TENTATIVA+=1",
+                       "if %VUZURE_TENTATIVA% GTR " + std::to_string(attempts) + " goto Desiste",
+                       rename, exists, move, rename_new, call, ":Desiste", "del \"ATUALIZA.bat\""});
+}
+
+TEST(TimeStamp, IsYearMonthDayUnderscoreHourMinute) {
+    EXPECT_EQ(time_stamp({2022, 2, 1, 9, 5}), "20220201_0905");
+    EXPECT_EQ(time_stamp({2021, 12, 31, 23, 59}), "20211231_2359");
+}
+
+TEST(BackupName, ReplacesEveryExeInAnyCaseThenAddsExe) {
+    struct Case {
+        const char* target;
+        const char* backup;
+    } cases[] = {
+        {"VOG.exe", "VOG20220201_0905.exe"},
+        {"VOG.EXE", "VOG20220201_0905.exe"},
+        {"VOG.exe.exe", "VOG20220201_090520220201_0905.exe"},
+        {"VOG.com", "VOG.com.exe"},
+        {"Vog.ExE", "Vog20220201_0905.exe"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(backup_name(c.target, "20220201_0905"), c.backup) << c.target;
+}
+
+struct BatchCase {
+    const char* folder;
+    const char* target;
+    const char* package;
+    std::string expected;
+};
+
+TEST(BatchScript, BytesForTheExamples) {
+    const BatchCase cases[] = {
+        {"C:\\VOG erp\\", "VOG.exe", "VOG.tmp",
+         expected_batch("rename \"C:\\VOG erp\\VOG.exe\" \"VOG20220201_0905.exe\"",
+                        "if Exist \"C:\\VOG erp\\VOG.exe\" goto Label1",
+                        "Move \"C:\\VOG erp\\TEMP\\VOG.tmp\" \"C:\\VOG erp\\VOG.tmp\"",
+                        "RENAME \"C:\\VOG erp\\VOG.tmp\" \"VOG.exe\"",
+                        "Call \"C:\\VOG erp\\VOG.exe\"")},
+        {"C:\\100%VOG\\", "VOG.EXE", "VOG.tmp",
+         expected_batch("rename \"C:\\100%%VOG\\VOG.EXE\" \"VOG20220201_0905.exe\"",
+                        "if Exist \"C:\\100%%VOG\\VOG.EXE\" goto Label1",
+                        "Move \"C:\\100%%VOG\\TEMP\\VOG.tmp\" \"C:\\100%%VOG\\VOG.tmp\"",
+                        "RENAME \"C:\\100%%VOG\\VOG.tmp\" \"VOG.EXE\"",
+                        "Call \"C:\\100%%VOG\\VOG.EXE\"")},
+        {"D:\\ERP\\", "VOG.exe.exe", "VOG.tmp",
+         expected_batch("rename \"D:\\ERP\\VOG.exe.exe\" \"VOG20220201_090520220201_0905.exe\"",
+                        "if Exist \"D:\\ERP\\VOG.exe.exe\" goto Label1",
+                        "Move \"D:\\ERP\\TEMP\\VOG.tmp\" \"D:\\ERP\\VOG.tmp\"",
+                        "RENAME \"D:\\ERP\\VOG.tmp\" \"VOG.exe.exe\"",
+                        "Call \"D:\\ERP\\VOG.exe.exe\"")},
+        {"D:\\ERP\\", "VOG.com", "50%.tmp",
+         expected_batch("rename \"D:\\ERP\\VOG.com\" \"VOG.com.exe\"",
+                        "if Exist \"D:\\ERP\\VOG.com\" goto Label1",
+                        "Move \"D:\\ERP\\TEMP\\50%%.tmp\" \"D:\\ERP\\50%%.tmp\"",
+                        "RENAME \"D:\\ERP\\50%%.tmp\" \"VOG.com\"", "Call \"D:\\ERP\\VOG.com\"")},
+        // The download wrote the package under its ".tmp" name, whatever its extension.
+        {"C:\\VOG erp\\", "Fiscal.exe", "Fiscal.exe",
+         expected_batch("rename \"C:\\VOG erp\\Fiscal.exe\" \"Fiscal20220201_0905.exe\"",
+                        "if Exist \"C:\\VOG erp\\Fiscal.exe\" goto Label1",
+                        "Move \"C:\\VOG erp\\TEMP\\Fiscal.tmp\" \"C:\\VOG erp\\Fiscal.exe\"",
+                        "RENAME \"C:\\VOG erp\\Fiscal.exe\" \"Fiscal.exe\"",
+                        "Call \"C:\\VOG erp\\Fiscal.exe\"")},
+    };
+    for (const auto& c : cases) {
+        SwapScriptInput in{c.folder, c.target, c.package, time_stamp({2022, 2, 1, 9, 5})};
+        EXPECT_EQ(batch_script(in), c.expected) << c.folder << c.target;
+    }
+}
+
+TEST(BatchScript, WritesTheFolderInTheAnsiCodePage) {
+    SwapScriptInput in{"C:\\Configuração €\\", "VOG.exe", "VOG.tmp", "20220201_0905", 3};
+    const std::string bytes = batch_script(in);
+    EXPECT_NE(bytes.find("Call \"C:\\Configura\xE7\xE3o \x80\\VOG.exe\"\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("GTR 3 goto Desiste\r\n"), std::string::npos);
+}
+
+TEST(BatchScript, RefusesAFolderTheCodePageCannotHold) {
+    SwapScriptInput in{"C:\\\xE6\x97\xA5\xE6\x9C\xAC\\", "VOG.exe", "VOG.tmp", "20220201_0905"};
+    EXPECT_THROW(batch_script(in), Error);
+}
+
+const char* const kRefusedNames[] = {
+    "VOG\".exe", "..\\VOG.exe", "sub/VOG.exe", "VOG<.exe",  "VOG>.exe", "VOG|.exe", "VOG?.exe",
+    "VOG*.exe",  "C:VOG.exe",   "VOG\r\n.exe", "VOG\t.exe", "",         ".",        "..",
+};
+
+TEST(SwapNames, RefusesNamesThatBreakAPathOrTheQuoting) {
+    for (const char* name : kRefusedNames) {
+        EXPECT_THROW(check_file_name(name), Error) << name;
+        SwapScriptInput as_target{"C:\\VOG\\", name, "VOG.tmp", "20220201_0905"};
+        SwapScriptInput as_package{"C:\\VOG\\", "VOG.exe", name, "20220201_0905"};
+        EXPECT_THROW(batch_script(as_target), Error) << name;
+        EXPECT_THROW(batch_script(as_package), Error) << name;
+        EXPECT_THROW(shell_script(as_target), Error) << name;
+        EXPECT_THROW(shell_script(as_package), Error) << name;
+    }
+    for (const char* name : {"VOG.exe", "100%.exe", "VOG erp.exe", "Atualização.exe", "a'b.exe"})
+        EXPECT_NO_THROW(check_file_name(name)) << name;
+}
+
+TEST(SwapStep, RefusedNameWritesAndStartsNothing) {
+    test::TempDir dir;
+    test::CurrentDir here(dir.path());
+    std::filesystem::create_directories(dir.path() / "app" / "TEMP");
+    const std::string folder = (dir.path() / "app").string() +
+                               static_cast<char>(std::filesystem::path::preferred_separator);
+    const std::pair<const char*, const char*> refused[] = {{"VOG\".exe", "VOG.tmp"},
+                                                           {"VOG.exe", "a|b.tmp"}};
+    for (auto [target, package] : refused) {
+        RunContext ctx;
+        ctx.AppFolder = folder;
+        ctx.TargetExe = target;
+        ctx.PackageName = package;
+        try {
+            write_and_start_swap_script(ctx, (dir.path() / "updater").string());
+            ADD_FAILURE() << "accepted " << target << " " << package;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("Nome de arquivo inválido"), std::string::npos);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / kBatchScriptName));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / kShellScriptName));
+}
+
+TEST(SwapStep, UnwritableCurrentDirectoryStopsTheStep) {
+    test::TempDir dir;
+    // A folder of the script's name cannot be opened as the script file.
+    std::filesystem::create_directories(dir.path() / kBatchScriptName);
+    std::filesystem::create_directories(dir.path() / kShellScriptName);
+    test::CurrentDir here(dir.path());
+    RunContext ctx;
+    ctx.AppFolder =
+        dir.path().string() + static_cast<char>(std::filesystem::path::preferred_separator);
+    ctx.TargetExe = "VOG.exe";
+    ctx.PackageName = "VOG.tmp";
+    try {
+        write_and_start_swap_script(ctx, (dir.path() / "updater").string());
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot create file \"ATUALIZA."), std::string::npos)
+            << e.what();
+    }
+}
+
+} // namespace
+} // namespace vuz::update
