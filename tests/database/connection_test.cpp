@@ -1,0 +1,112 @@
+// ConexaoFB against the test Firebird server: the connection from ConfigPersonal.ini, and the
+// "Atenção" box, the end request and the raised error when it cannot be opened.
+#include "database/erp_connection.hpp"
+#include "recording_application.hpp"
+#include "support/temp_dir.hpp"
+#include "test_database.hpp"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using vuz::test::RecordingApplication;
+using vuz::test::TempDir;
+using vuz::test::TestDatabase;
+
+const char* const kBox = "Não foi possivel se conectar com o banco de dados DataBase.\r"
+                         "verifique se o arquivo de configuração ConfigPersonal.ini está "
+                         "configurado, \rou se o servidor Firebird está instalado. \r"
+                         "Entre em contato com suporte para esclarecer qualquer dúvida.";
+
+// A loopback port nobody listens on, chosen now.
+int closed_port() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+struct Connection : ::testing::Test {
+    TestDatabase database;
+    TempDir app_folder;
+    vuz::RunContext ctx;
+    vuz::Settings settings;
+    RecordingApplication app;
+    std::unique_ptr<vuz::db::ErpDatabase> erp = vuz::db::make_erp_database();
+
+    Connection() {
+        ctx.AppFolder = app_folder.path().string() + "/";
+        settings.DbPassword = vuz::test::test_db_password();
+    }
+};
+
+TEST_F(Connection, OpensTheDatabaseNamedInConfigPersonalIni) {
+    vuz::test::write_config(app_folder.path(), "127.0.0.1", database.path());
+    vuz::db::ConexaoFB(*erp, ctx, settings, app);
+    EXPECT_TRUE(erp->Connected());
+    EXPECT_EQ(erp->DatabaseName, "127.0.0.1:" + database.path());
+    EXPECT_EQ(erp->Params,
+              (std::vector<std::string>{"user_name=SYSDBA", "password=" + settings.DbPassword,
+                                        "lc_ctype=ISO8859_1"}));
+    EXPECT_TRUE(app.attentions.empty());
+    EXPECT_TRUE(app.messages.empty());
+    EXPECT_FALSE(app.Terminated());
+    EXPECT_EQ(vuz::db::lerregistro(*erp), "");
+}
+
+struct Failure {
+    const char* name;
+    std::string servidor; // empty with `no_file`
+    std::string database;
+    std::string password;
+    bool no_file = false;
+    const char* library = nullptr;
+};
+
+TEST_F(Connection, FailureShowsTheBoxRequestsTheEndAndRaises) {
+    const std::string pw = vuz::test::test_db_password();
+    const Failure failures[] = {
+        {"no ConfigPersonal.ini", "", "", pw, true},
+        {"wrong password", "127.0.0.1", database.path(), pw + "x"},
+        {"server down", "127.0.0.1/" + std::to_string(closed_port()), database.path(), pw},
+        {"no such database file", "127.0.0.1", database.path() + ".missing", pw},
+        {"client library missing", "127.0.0.1", database.path(), pw, false,
+         "libfbclient-missing.so.9"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        TempDir folder;
+        if (!f.no_file)
+            vuz::test::write_config(folder.path(), f.servidor, f.database);
+        vuz::RunContext c;
+        c.AppFolder = folder.path().string() + "/";
+        vuz::Settings s;
+        s.DbPassword = f.password;
+        RecordingApplication a;
+        auto db = f.library ? vuz::db::make_erp_database(f.library) : vuz::db::make_erp_database();
+        EXPECT_THROW(vuz::db::ConexaoFB(*db, c, s, a), vuz::Error);
+        EXPECT_EQ(a.attentions, std::vector<std::string>{kBox});
+        EXPECT_TRUE(a.Terminated());
+        EXPECT_FALSE(db->Connected());
+        if (f.no_file) {
+            EXPECT_EQ(db->DatabaseName, ":");
+        }
+    }
+}
+
+TEST_F(Connection, ValuesReachTheConnectionStringUnchanged) {
+    vuz::test::write_config(app_folder.path(), "", "' " + database.path() + "'");
+    EXPECT_THROW(vuz::db::ConexaoFB(*erp, ctx, settings, app), vuz::Error);
+    EXPECT_EQ(erp->DatabaseName, ": " + database.path());
+    EXPECT_EQ(app.attentions.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// The database script against the test Firebird server and the HTTP fixture site: what the
+// statements leave in the database, the tag written at "FIM", the pauses and the message.
+#include "core/text.hpp"
+#include "database/erp_connection.hpp"
+#include "recording_application.hpp"
+#include "support/peers.hpp"
+#include "support/temp_dir.hpp"
+#include "test_database.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vuz::test::Row;
+using Tags = std::vector<std::optional<std::string>>;
+
+const std::string kError = "erro... CONTATE HTTP://SUPORTE.EXEMPLO.COM.BR/";
+
+struct Script : ::testing::Test {
+    vuz::test::TestDatabase database;
+    vuz::test::TempDir site;
+    vuz::test::TempDir app_folder;
+    vuz::test::FixtureProcess http = vuz::test::start_http_site(site.path());
+    vuz::RunContext ctx;
+    vuz::Settings settings;
+    vuz::test::RecordingApplication app;
+    vuz::UpdaterWindow window;
+    std::vector<int> pauses;
+    std::unique_ptr<vuz::db::ErpDatabase> erp = vuz::db::make_erp_database();
+
+    Script() {
+        ctx.AppFolder = app_folder.path().string() + "/";
+        ctx.BaseTag = "BASE/2020/07";
+        settings.UpdateSite = "http://127.0.0.1:" + std::to_string(http.port()) + "/";
+        settings.SupportAddress = "http://suporte.exemplo.com.br/";
+        settings.DbPassword = vuz::test::test_db_password();
+        vuz::test::write_config(app_folder.path(), "127.0.0.1", database.path());
+        site.write("vVURuderevorod.ini", "1.0.0.5\r\n");
+    }
+
+    // Publishes `script` (ISO-8859-1 bytes, served without a character set) and runs the
+    // database step as the update run does.
+    std::string run(const std::string& script, const char* file = "vBASE202007.ini") {
+        site.write(file, script);
+        vuz::db::ConexaoFB(*erp, ctx, settings, app);
+        std::string tag = vuz::db::lerregistro(*erp);
+        vuz::db::baixascriptbd(*erp, window, ctx, settings, app,
+                               [this](int ms) { pauses.push_back(ms); });
+        return tag;
+    }
+    void finish() { erp.reset(); } // the program's end: the connection closes
+};
+
+TEST_F(Script, RunsEachStatementPausesAndWritesTheTagAtFim) {
+    database.exec({"INSERT INTO PR010 (EMPRESA, REGISTRO) VALUES ('X', 'BASE/2019')"});
+    EXPECT_EQ(run("alter table pr010 add nova integer\r\n\r\nupdate pr010 set nova = 5\r\n\r\nFIM"),
+              "BASE/2019");
+    finish();
+    EXPECT_EQ(pauses, (std::vector<int>{1000, 1000}));
+    EXPECT_EQ(database.query("SELECT NOVA, REGISTRO FROM PR010"),
+              (std::vector<Row>{{"5", "BASE/2020/07"}}));
+    EXPECT_TRUE(app.messages.empty());
+    EXPECT_EQ(window.Memo2.lines().Lines(), (std::vector<std::string>{"FIM", ""}));
+}
+
+TEST_F(Script, AStatementOverSeveralLinesRunsAsOne) {
+    run("create table novidade (\r\n  a integer,\r\n  b varchar(5))\r\n\r\n"
+        "insert into novidade values (1, 'um')\r\n\r\nfim\r\n");
+    finish();
+    EXPECT_EQ(database.query("SELECT A, B FROM NOVIDADE"), (std::vector<Row>{{"1", "UM"}}));
+    EXPECT_EQ(database.tags(), (Tags{"BASE/2020/07"}));
+}
+
+TEST_F(Script, OnlyLettersAToZAreUpperCased) {
+    database.exec({"INSERT INTO PR010 (EMPRESA) VALUES ('x')"});
+    run("update pr010 set empresa = 'acme', cidade = 'a\xe7\xe3o'\r\n\r\nFIM");
+    finish();
+    auto rows = database.query("SELECT EMPRESA, CIDADE FROM PR010");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "ACME");
+    EXPECT_EQ(vuz::latin1_to_utf8(*rows[0][1]), "AçãO");
+}
+
+struct Ending {
+    const char* name;
+    std::string script;
+    std::vector<int> pauses;
+    bool tag_written;
+};
+
+TEST_F(Script, TheTerminatorDecidesWhetherTheTagIsWritten) {
+    const std::string a = "insert into pr010 (empresa) values ('a')\r\n";
+    const Ending endings[] = {
+        {"two empty lines add an empty statement",
+         a + "\r\n\r\n" + a + "\r\nFIM",
+         {1000, 1000, 1000},
+         true},
+        {"FIM without a line end", a + "\r\nFIM", {1000}, true},
+        {"fim with blanks", a + "\r\n  fim \r\n", {1000}, true},
+        {"no FIM", a + "\r\n" + a, {1000, 1000, 1000}, false},
+        {"FIM; is no terminator", a + "\r\nFIM;\r\n", {1000, 1000, 1000}, false},
+        {"FIM first", "FIM\r\n\r\n" + a, {}, true},
+        {"FIM followed by a line", "FIM\r\n" + a + "\r\n", {1000, 1000}, false},
+        {"empty script", "", {1000}, false},
+        {"first of two empty lines dropped", "\r\n\r\n" + a + "\r\nFIM", {1000, 1000}, true},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.name);
+        vuz::test::TestDatabase db;
+        vuz::test::write_config(app_folder.path(), "127.0.0.1", db.path());
+        erp = vuz::db::make_erp_database();
+        pauses.clear();
+        run(e.script);
+        finish();
+        EXPECT_EQ(pauses, e.pauses);
+        auto tags = db.tags();
+        bool written = std::find(tags.begin(), tags.end(), "BASE/2020/07") != tags.end();
+        EXPECT_EQ(written, e.tag_written);
+        EXPECT_TRUE(app.messages.empty());
+    }
+}
+
+TEST_F(Script, EmptyTableGetsANewRowHoldingOnlyTheTag) {
+    EXPECT_EQ(run("FIM"), "");
+    finish();
+    EXPECT_EQ(database.query("SELECT EMPRESA, CEP, REGISTRO FROM PR010"),
+              (std::vector<Row>{{std::nullopt, std::nullopt, "BASE/2020/07"}}));
+}
+
+TEST_F(Script, NullTagReadsAsEmptyAndIsReplaced) {
+    database.exec({"INSERT INTO PR010 (EMPRESA) VALUES ('X')"});
+    EXPECT_EQ(run("FIM"), "");
+    finish();
+    EXPECT_EQ(database.query("SELECT EMPRESA, REGISTRO FROM PR010"),
+              (std::vector<Row>{{"X", "BASE/2020/07"}}));
+}
+
+TEST_F(Script, TagIsReadFromTheFirstRowAndWrittenToTheFirstInKeyOrder) {
+    database.exec({"DROP TABLE PR010"});
+    database.exec({vuz::test::pr010_table(true)});
+    database.exec({"INSERT INTO PR010 (CNPJ, REGISTRO) VALUES ('2', 'SEGUNDO')",
+                   "INSERT INTO PR010 (CNPJ, REGISTRO) VALUES ('1', 'PRIMEIRO')"});
+    EXPECT_EQ(run("FIM"), "SEGUNDO");
+    finish();
+    EXPECT_EQ(database.query("SELECT CNPJ, REGISTRO FROM PR010 ORDER BY CNPJ"),
+              (std::vector<Row>{{"1", "BASE/2020/07"}, {"2", "SEGUNDO"}}));
+}
+
+TEST_F(Script, ATagNotBeginningWithBaseFetchesNoScript) {
+    ctx.BaseTag = "VERSAO7";
+    run("insert into pr010 (empresa) values ('a')\r\n\r\nFIM", "vVERSAO7.ini");
+    finish();
+    EXPECT_TRUE(database.tags().empty());
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(app.messages.empty());
+    EXPECT_EQ(window.MemoVersaoSite.lines().Lines(), (std::vector<std::string>{"1.0.0.5", ""}));
+}
+
+TEST_F(Script, AMissingScriptShowsTheMessageOnce) {
+    ctx.BaseTag = "BASE/0042";
+    run("FIM", "vBASE0043.ini");
+    finish();
+    EXPECT_EQ(app.messages, std::vector<std::string>{kError});
+    EXPECT_TRUE(database.tags().empty());
+    EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(Script, FailingStatementsLeaveNothingAndTheRunGoesOn) {
+    database.exec({"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER)"});
+    database.exec({"INSERT INTO T VALUES (1, 1)"});
+    run("update t set a = 9 where id = :id\r\n\r\n"
+        "insert into t values (1, 5)\r\n\r\n"
+        "update t set a = a + 1\r\n\r\n"
+        "no such statement\r\n\r\n"
+        "insert into t values (2, 2)\r\n\r\nFIM");
+    finish();
+    EXPECT_EQ(database.query("SELECT ID, A FROM T ORDER BY ID"),
+              (std::vector<Row>{{"1", "2"}, {"2", "2"}}));
+    EXPECT_EQ(pauses.size(), 5u);
+    EXPECT_TRUE(app.messages.empty());
+    EXPECT_EQ(database.tags(), (Tags{"BASE/2020/07"}));
+}
+
+TEST_F(Script, ARowLockedByAnotherConnectionFailsTheStatementAtOnce) {
+    database.exec({"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER)",
+                   "INSERT INTO T VALUES (1, 1)"});
+    {
+        vuz::test::TestDatabase::PendingChange other(database, "UPDATE T SET A = 7 WHERE ID = 1");
+        run("update t set a = 3 where id = 1\r\n\r\ninsert into t values (2, 2)\r\n\r\nFIM");
+    }
+    finish();
+    EXPECT_EQ(database.query("SELECT ID, A FROM T ORDER BY ID"),
+              (std::vector<Row>{{"1", "1"}, {"2", "2"}}));
+    EXPECT_TRUE(app.messages.empty());
+    EXPECT_EQ(database.tags(), (Tags{"BASE/2020/07"}));
+}
+
+TEST_F(Script, ACommitThatFailsEndsTheRunWithTheMessage) {
+    database.exec({"CREATE TABLE T (A INTEGER)", "INSERT INTO T VALUES (1)",
+                   "INSERT INTO T VALUES (1)", "INSERT INTO PR010 (REGISTRO) VALUES ('OLD')"});
+    run("insert into t values (2)\r\n\r\ncreate unique index ix on t (a)\r\n\r\n"
+        "insert into t values (3)\r\n\r\nFIM");
+    finish();
+    EXPECT_EQ(app.messages, std::vector<std::string>{kError});
+    EXPECT_EQ(database.query("SELECT A FROM T ORDER BY A"),
+              (std::vector<Row>{{"1"}, {"1"}, {"2"}}));
+    EXPECT_EQ(database.tags(), (Tags{"OLD"}));
+}
+
+TEST_F(Script, ATagTheTableCannotHoldEndsWithTheMessage) {
+    database.exec({"INSERT INTO PR010 (REGISTRO) VALUES ('OLD')"});
+    ctx.BaseTag = "BASE/" + std::string(20, '9');
+    run("FIM", ("vBASE" + std::string(20, '9') + ".ini").c_str());
+    finish();
+    EXPECT_EQ(app.messages, std::vector<std::string>{kError});
+    EXPECT_EQ(database.tags(), (Tags{"OLD"}));
+}
+
+TEST(ScriptTag, ReadingWithoutTablePr010Raises) {
+    vuz::test::TestDatabase database;
+    database.exec({"DROP TABLE PR010"});
+    vuz::test::TempDir folder;
+    vuz::test::write_config(folder.path(), "127.0.0.1", database.path());
+    vuz::RunContext ctx;
+    ctx.AppFolder = folder.path().string() + "/";
+    vuz::Settings settings;
+    settings.DbPassword = vuz::test::test_db_password();
+    vuz::test::RecordingApplication app;
+    auto erp = vuz::db::make_erp_database();
+    vuz::db::ConexaoFB(*erp, ctx, settings, app);
+    EXPECT_THROW(vuz::db::lerregistro(*erp), vuz::Error);
+}
+
+} // namespace
