@@ -25,7 +25,8 @@ namespace {
 
 class Fetch {
   public:
-    Fetch(const Pump& pump, const HttpUrl& url) : io_(pump), url_(url), socket_(io_.context()) {}
+    Fetch(const Pump& pump, const HttpUrl& url, std::chrono::milliseconds idle_limit)
+        : io_(pump), url_(url), idle_limit_(idle_limit), socket_(io_.context()) {}
 
     std::string run() {
         connect();
@@ -73,7 +74,7 @@ class Fetch {
                                    error_code ignored;
                                    socket_.cancel(ignored);
                                },
-                               idle_slice, Clock::now() + http_idle_limit, PumpMode::WhenIdle, ec);
+                               idle_slice, Clock::now() + idle_limit_, PumpMode::WhenIdle, ec);
         if (result == WaitResult::TimedOut)
             throw Error("Read timed out.");
         if (ec)
@@ -145,10 +146,9 @@ class Fetch {
                 error_code ec;
                 size_t used = parser.put(buffer.data(), ec);
                 buffer.consume(used);
-                if (ec == http::error::need_more || used == 0)
-                    need_more = true;
-                else if (ec)
+                if (ec && ec != http::error::need_more)
                     throw parse_error(ec);
+                need_more = ec == http::error::need_more || used == 0;
             }
             if (parser.is_header_done() && !checked_status) {
                 checked_status = true;
@@ -186,6 +186,7 @@ class Fetch {
 
     PumpedIo io_;
     HttpUrl url_;
+    std::chrono::milliseconds idle_limit_;
     tcp::socket socket_;
 };
 
@@ -199,7 +200,7 @@ std::string HttpClient::Get(const std::string& url) {
     std::string absolute = resolve_url(last_url_, url);
     HttpUrl parts = parse_http_url(absolute);
     last_url_ = absolute;
-    Fetch fetch(pump_, parts);
+    Fetch fetch(pump_, parts, IdleLimit);
     return fetch.run();
 }
 

@@ -3,6 +3,7 @@
 // decoded by its Content-Type character set into UTF-8.
 #include "net/pump.hpp"
 
+#include <chrono>
 #include <string>
 
 namespace vuz::net {
@@ -18,6 +19,10 @@ class HttpClient {
     // against the address of the last request.
     std::string Get(const std::string& url);
     const std::string& LastUrl() const { return last_url_; }
+
+    // How long a reply may stay silent before the fetch fails with "Read timed out.": a site
+    // that accepts and never answers must not hold the program forever.
+    std::chrono::milliseconds IdleLimit = std::chrono::seconds(60);
 
   private:
     Pump pump_;
