@@ -1,2 +1,97 @@
-// Placeholder entry until the window front-ends take over.
-int main() { return 0; }
+// Program entry: the settings, the choice of front-end and the start-up order.
+#include "app/command_line.hpp"
+#include "core/error.hpp"
+#include "core/settings.hpp"
+#include "platform/console_input.hpp"
+#include "platform/environment.hpp"
+#include "platform/module_path.hpp"
+#include "ui/frontend_factory.hpp"
+#include "ui/text/text_frontend.hpp"
+#include "ui/updater_form.hpp"
+#include "ui/window_application.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+// VUZURE_UI picks the front-end: "win32", "fltk" or "text". Unset: the Windows build uses
+// its own windows, the Linux build FLTK when a display is there, else text.
+std::string front_end_name() {
+    if (auto ui = vuz::platform::environment_variable("VUZURE_UI"); ui && !ui->empty())
+        return *ui;
+#ifdef _WIN32
+    return "win32";
+#else
+    auto display = vuz::platform::environment_variable("DISPLAY");
+    return display && !display->empty() ? "fltk" : "text";
+#endif
+}
+
+std::unique_ptr<vuz::Frontend> make_frontend(const std::string& name) {
+    if (name == "text") {
+        vuz::platform::attach_parent_console();
+        auto text = std::make_unique<vuz::TextFrontend>(stdout, false);
+        if (!text->input().is_terminal())
+            text = std::make_unique<vuz::TextFrontend>(stdout, true);
+        return text;
+    }
+#ifdef VUZURE_HAVE_WIN32_UI
+    if (name == "win32")
+        return vuz::make_win32_frontend();
+#endif
+#ifdef VUZURE_HAVE_FLTK_UI
+    if (name == "fltk")
+        return vuz::make_fltk_frontend();
+#endif
+    throw vuz::Error("The front-end \"" + name + "\" is not available in this build");
+}
+
+std::string folder_of(const std::string& path) {
+    const size_t last = path.find_last_of(vuz::platform::path_separator());
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<vuz::Frontend> frontend;
+    try {
+        frontend = make_frontend(front_end_name());
+    } catch (const std::exception& e) {
+        vuz::platform::attach_parent_console();
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    vuz::WindowApplication app(*frontend);
+    app.Initialize();
+    app.SetTitle(vuz::kApplicationTitle);
+
+    const std::string exe_path = vuz::platform::module_file_name();
+    vuz::Settings settings;
+    try {
+        settings = vuz::load_settings(folder_of(exe_path));
+    } catch (const std::exception& e) {
+        // Without its settings the updater knows no site to ask: say why and stop.
+        app.ShowException(e.what());
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+
+    vuz::Tfrmproutupdate form(app, std::move(settings), vuz::program_arguments(argc, argv),
+                              exe_path);
+    app.CreateForm(form, [&] { form.FormCreate(); });
+    // The dialog's start-up instance: built from the dialog state as it stands, never shown.
+    app.CreateHiddenForm([&] {
+        auto& f = app.frontend();
+        const auto screen = f.screen_metrics();
+        vuz::MessageDialog hidden(
+            app.dialog_state(),
+            [&](const vuz::MemoLines& l, int w) { return f.wrapped_rows(l, w); },
+            screen.screen_width, screen.screen_height, screen.frame_width, screen.frame_height);
+    });
+    app.Run();
+    return 0;
+}

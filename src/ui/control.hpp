@@ -1,12 +1,12 @@
 #pragma once
 // One control of a window model: the properties the program's logic changes. Every change
 // is reported to the window's listener, so front-ends redraw exactly what changed.
+#include "ui/memo_lines.hpp"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "ui/memo_lines.hpp"
 
 namespace vuz {
 
@@ -46,12 +46,14 @@ class Control {
 
   private:
     template <class T> void update(T& field, T value) {
-        if (field == value) return;
+        if (field == value)
+            return;
         field = std::move(value);
         notify();
     }
     void notify() const {
-        if (listener_ && *listener_) (*listener_)(*this);
+        if (listener_ && *listener_)
+            (*listener_)(*this);
     }
 
     std::string name_;

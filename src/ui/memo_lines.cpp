@@ -21,7 +21,8 @@ const std::string& MemoLines::Line(size_t n) const {
 }
 
 void MemoLines::DeleteFirst() {
-    if (!lines_.empty()) lines_.erase(lines_.begin());
+    if (!lines_.empty())
+        lines_.erase(lines_.begin());
 }
 
 std::string MemoLines::Text() const {

@@ -80,6 +80,8 @@ class MessageDialog {
     // Index into buttons() of the focused button, or -1.
     int focused() const { return focused_; }
     bool closed() const { return closed_; }
+    // Index into buttons() of the button that closed the dialog, or -1.
+    int pressed() const { return pressed_; }
 
     // The user's actions. Each one that closes the dialog makes closed() true.
     void press(size_t index);
@@ -95,6 +97,7 @@ class MessageDialog {
     DialogState& state_;
     std::vector<DialogButton> buttons_;
     int focused_ = -1;
+    int pressed_ = -1;
     bool closed_ = false;
 };
 

@@ -1,0 +1,361 @@
+#include "ui/text/text_frontend.hpp"
+
+#include "core/text.hpp"
+
+namespace vuz {
+
+namespace {
+
+const char* color_name(Color c) {
+    switch (c) {
+    case Color::WindowText:
+        return "window text";
+    case Color::Blue:
+        return "blue";
+    case Color::Red:
+        return "red";
+    case Color::Gray:
+        return "gray";
+    case Color::HotLight:
+        return "hot light";
+    case Color::Navy:
+        return "navy";
+    case Color::Black:
+        return "black";
+    case Color::White:
+        return "white";
+    case Color::Lime:
+        return "lime";
+    case Color::Highlight:
+        return "highlight";
+    }
+    return "?";
+}
+
+const char* box_kind_name(BoxKind k) {
+    switch (k) {
+    case BoxKind::Message:
+        return "Message box";
+    case BoxKind::Error:
+        return "Error box";
+    case BoxKind::Attention:
+        return "Attention box";
+    }
+    return "Box";
+}
+
+std::string without_ampersand(const std::string& caption) {
+    std::string s;
+    for (char ch : caption)
+        if (ch != '&')
+            s += ch;
+    return s;
+}
+
+// Words are compared with a to z upper-cased, so "fechar" and "FECHAR" are the same word.
+std::string word(const std::string& line) {
+    return upper_az(trim_ctl(line));
+}
+
+// The text of a label as one output line: its line breaks shown as " / ".
+std::string one_line(const std::string& text) {
+    std::string s;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            s += " / ";
+            ++i;
+        } else {
+            s += text[i];
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+TextFrontend::TextFrontend(std::FILE* out, bool answer_boxes)
+    : out_(out), answer_boxes_(answer_boxes) {}
+
+void TextFrontend::print(const std::string& line) {
+    std::fputs(line.c_str(), out_);
+    std::fputc('\n', out_);
+    std::fflush(out_);
+}
+
+// A text of several lines: the first after `head`, each further one after "| ".
+void TextFrontend::print_text(const std::string& head, const std::string& text) {
+    MemoLines lines;
+    lines.Add(text);
+    bool first = true;
+    for (const auto& l : lines.Lines()) {
+        print(first ? head + l : "| " + l);
+        first = false;
+    }
+}
+
+void TextFrontend::show_main_window(UpdaterWindow& window, WindowInput& input) {
+    window_ = &window;
+    input_ = &input;
+    print("Window: VOG erp [Atualizador do Sistema]");
+    for (Control* c : window.all())
+        print_control(*c, true);
+    print_enabled();
+    print_focus(window.focused());
+    window.listener = [this](const Control& c) { changed(c); };
+    window.focus_listener = [this](const Control* c) { print_focus(c); };
+}
+
+void TextFrontend::close_main_window() {
+    if (!window_)
+        return;
+    window_->listener = nullptr;
+    window_->focus_listener = nullptr;
+    window_ = nullptr;
+    input_ = nullptr;
+    print("Window closed");
+}
+
+void TextFrontend::changed(const Control& c) {
+    print_control(c, false);
+    print_enabled();
+}
+
+void TextFrontend::print_control(const Control& c, bool all) {
+    Shown& was = shown_[c.name()];
+    Shown now{c.text(), c.enabled(), c.visible(), c.font_color(), c.progress(), c.lines().Lines()};
+    const std::string& n = c.name();
+    if (n == "Label2") {
+        if (all || now.text != was.text)
+            print("Label2: " + one_line(now.text));
+        if (all || now.color != was.color)
+            print(std::string("Label2 colour: ") + color_name(now.color));
+    } else if (n == "StatusBar1") {
+        if (all || now.text != was.text)
+            print("Status: " + now.text);
+    } else if (n == "lblstatus" || n == "lblcontador") {
+        if (all || now.text != was.text)
+            print(n + ": " + now.text);
+    } else if (n == "Gauge1") {
+        if (all || now.progress != was.progress)
+            print("Gauge: " + std::to_string(now.progress) + "%");
+    } else if (n == "Memo1") {
+        if (all || now.visible != was.visible)
+            print(now.visible ? "Memo1: shown" : "Memo1: hidden");
+        if (now.visible && (all || now.lines != was.lines || now.visible != was.visible)) {
+            print("Memo1 lines: " + std::to_string(now.lines.size()));
+            for (const auto& l : now.lines)
+                print("| " + l);
+        }
+    }
+    was = std::move(now);
+}
+
+void TextFrontend::print_enabled() {
+    if (!window_)
+        return;
+    std::string line = "Enabled:";
+    bool any = false;
+    for (Control* b : window_->tab_order())
+        if (b->enabled() && b->visible()) {
+            line += any ? ", " : " ";
+            line += b->text();
+            any = true;
+        }
+    if (!any)
+        line += " none";
+    if (line != enabled_line_)
+        print(line);
+    enabled_line_ = line;
+}
+
+void TextFrontend::print_focus(const Control* c) {
+    print(std::string("Focus: ") + (c ? c->text() : std::string("none")));
+}
+
+void TextFrontend::read_input(int timeout_ms) {
+    if (input_ended_)
+        return;
+    std::string line;
+    for (;;) {
+        switch (console_.poll_line(line, timeout_ms)) {
+        case platform::InputPoll::Line:
+            pending_.push_back(line);
+            timeout_ms = 0; // take what else is there, without waiting again
+            continue;
+        case platform::InputPoll::Nothing:
+            return;
+        case platform::InputPoll::End:
+            input_ended_ = true;
+            return;
+        }
+    }
+}
+
+bool TextFrontend::dispatch_pending() {
+    if (!input_)
+        return false;
+    bool any = false;
+    while (!pending_.empty() && input_) {
+        std::string line = std::move(pending_.front());
+        pending_.pop_front();
+        dispatch_line(line);
+        any = true;
+    }
+    if (input_ && pending_.empty() && input_ended_ && !end_reported_) {
+        // The end of the input closes the window as "Fechar" does.
+        end_reported_ = true;
+        print("End of input");
+        input_->press(window_->bfechar);
+        any = true;
+    }
+    return any;
+}
+
+void TextFrontend::dispatch_line(const std::string& line) {
+    const std::string w = word(line);
+    UpdaterWindow& win = *window_;
+    if (w.empty())
+        return;
+    if (w == word(win.BitBtn2.text()) || w == "VERIFICAR") {
+        input_->press(win.BitBtn2);
+    } else if (w == word(win.BitBtn1.text()) || w == "ATUALIZAR") {
+        input_->press(win.BitBtn1);
+    } else if (w == word(win.bfechar.text()) || w == "FECHAR") {
+        input_->press(win.bfechar);
+    } else if (w == "ENTER") {
+        input_->key_enter();
+    } else if (w == "ESC") {
+        input_->key_escape();
+    } else if (w == "TAB") {
+        // The next enabled button in tab order takes the focus.
+        auto order = win.tab_order();
+        size_t at = order.size() - 1;
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i] == win.focused())
+                at = i;
+        for (size_t k = 1; k <= order.size(); ++k) {
+            Control* c = order[(at + k) % order.size()];
+            if (c->enabled() && c->visible()) {
+                input_->focus(*c);
+                break;
+            }
+        }
+    } else if (w == "CLOSE") {
+        input_->close_window();
+    } else {
+        print("Unknown input: " + line);
+    }
+}
+
+void TextFrontend::process_pending() {
+    read_input(0);
+    dispatch_pending();
+}
+
+void TextFrontend::wait_message() {
+    if (dispatch_pending())
+        return;
+    if (input_ended_) {
+        // Nothing more can come: ask for the end again rather than wait forever.
+        if (input_)
+            input_->close_window();
+        return;
+    }
+    read_input(-1);
+    dispatch_pending();
+}
+
+void TextFrontend::show_box(const StandardBox& box) {
+    print_text(std::string(box_kind_name(box.kind)) + " \"" + box.caption + "\": ", box.text);
+    print("Box buttons: OK");
+    if (!answer_boxes_) {
+        for (;;) {
+            std::string line;
+            read_input(-1);
+            if (pending_.empty() && input_ended_)
+                break;
+            if (pending_.empty())
+                continue;
+            line = pending_.front();
+            pending_.pop_front();
+            const std::string w = word(line);
+            if (w == "OK" || w == "ENTER" || w == "ESC" || w == "CLOSE")
+                break;
+            print("Unknown input: " + line);
+        }
+    }
+    print("Box answer: OK");
+}
+
+void TextFrontend::run_dialog(MessageDialog& dialog, const std::function<bool()>& quit_pending) {
+    print_text("Dialog \"" + dialog.caption + "\": ",
+               dialog.memo.Text().substr(0, dialog.memo.Text().size() - 2));
+    std::string buttons = "Dialog buttons:";
+    for (const auto& b : dialog.buttons())
+        buttons += (&b == &dialog.buttons().front() ? " " : ", ") + without_ampersand(b.caption);
+    if (dialog.buttons().empty())
+        buttons += " none";
+    print(buttons);
+
+    while (!dialog.closed()) {
+        if (quit_pending()) {
+            dialog.close_cancelled();
+            break;
+        }
+        if (answer_boxes_ || (pending_.empty() && input_ended_)) {
+            dialog.key_enter();
+            if (!dialog.closed())
+                dialog.close_cancelled();
+            break;
+        }
+        if (pending_.empty())
+            read_input(-1);
+        if (pending_.empty())
+            continue;
+        const std::string line = pending_.front();
+        pending_.pop_front();
+        const std::string w = word(line);
+        bool known = true;
+        if (w == "ENTER")
+            dialog.key_enter();
+        else if (w == "ESC")
+            dialog.key_escape();
+        else if (w == "CLOSE")
+            dialog.close_cancelled();
+        else if (w.size() == 1)
+            dialog.accelerator(w[0]);
+        else {
+            known = false;
+            for (size_t i = 0; i < dialog.buttons().size(); ++i)
+                if (w == word(without_ampersand(dialog.buttons()[i].caption)) ||
+                    (w == "NAO" && dialog.buttons()[i].accelerator == 'N')) {
+                    dialog.press(i);
+                    known = true;
+                    break;
+                }
+        }
+        if (!known)
+            print("Unknown input: " + line);
+    }
+    print(
+        dialog.pressed() >= 0
+            ? "Dialog answer: " +
+                  without_ampersand(dialog.buttons()[static_cast<size_t>(dialog.pressed())].caption)
+            : std::string("Dialog closed without a button"));
+}
+
+int TextFrontend::wrapped_rows(const MemoLines& lines, int width) {
+    const size_t per_row = width / 7 > 0 ? static_cast<size_t>(width / 7) : 1;
+    int rows = 0;
+    for (const auto& l : lines.Lines()) {
+        // Characters, not bytes: continuation bytes of UTF-8 take no room.
+        size_t chars = 0;
+        for (unsigned char ch : l)
+            if ((ch & 0xC0) != 0x80)
+                ++chars;
+        rows += chars == 0 ? 1 : static_cast<int>((chars + per_row - 1) / per_row);
+    }
+    return rows;
+}
+
+} // namespace vuz
