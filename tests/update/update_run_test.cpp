@@ -1,0 +1,279 @@
+// "Atualizar" against real FTP servers: the window's texts, the files in TEMP, the swap.
+#include "core/error.hpp"
+#include "database/erp_connection.hpp"
+#include "support/peers.hpp"
+#include "support/temp_dir.hpp"
+#include "update/current_dir.hpp"
+#include "update/recording_application.hpp"
+#include "update/swap_script.hpp"
+#include "update/update_run.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+
+namespace vuz::update {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Peer { Pyftpdlib, Vsftpd, FaultServer };
+
+std::string package_bytes(std::size_t n) {
+    std::string s = "#!/bin/sh\necho ran > \"$0.ran\"\nexit 0\n";
+    s.resize(n, '#');
+    return s;
+}
+
+bool wait_until(const std::function<bool()>& done, int seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// The updater window with its FTP client wired as the form wires it, an installation
+// folder, an FTP root and the updater's current directory.
+class UpdateRun : public ::testing::Test {
+  protected:
+    test::TempDir dir;
+    fs::path app = dir.path() / "VOG erp";
+    fs::path ftp_root = dir.path() / "ftp";
+    fs::path work = dir.path() / "cwd";
+    UpdaterWindow window;
+    RunContext ctx;
+    Settings settings;
+    test::RecordingApplication application;
+    std::function<void()> pump_hook;
+    net::FtpClient ftpupdate{[this] {
+        application.ProcessMessages();
+        if (pump_hook)
+            pump_hook();
+    }};
+    std::unique_ptr<db::ErpDatabase> database = db::make_erp_database();
+    std::vector<std::string> status_texts;
+    std::vector<int> pauses;
+    int closes = 0;
+    std::optional<test::FtpPeer> peer;
+
+    UpdateRun() {
+        ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
+        fs::create_directories(app);
+        fs::create_directories(ftp_root);
+        fs::create_directories(work);
+        ::chmod(ftp_root.c_str(), 0755);
+        ::chmod(dir.path().c_str(), 0755);
+        ctx.AppFolder = app.string() + "/";
+        ctx.PackageName = "VOG.tmp";
+        ctx.TargetExe = "Fiscal.exe";
+        window.listener = [this](const Control& c) {
+            if (&c == &window.StatusBar1)
+                status_texts.push_back(c.text());
+        };
+        ftpupdate.OnStatus = [this](int s, const std::string& t) { ftpupdateStatus(window, s, t); };
+        ftpupdate.OnWorkEnd = [this](net::WorkMode m) { ftpupdateWorkEnd(window, m); };
+        window.BitBtn1.set_enabled(true);
+    }
+
+    void start(Peer kind, const std::vector<std::string>& options = {}) {
+        if (kind == Peer::Pyftpdlib)
+            peer.emplace(test::start_pyftpdlib(ftp_root));
+        if (kind == Peer::Vsftpd)
+            peer.emplace(test::start_vsftpd(ftp_root, options));
+        if (kind == Peer::FaultServer)
+            peer.emplace(test::start_ftp_fault_server(ftp_root, options));
+        settings.FtpHost = "127.0.0.1";
+        settings.FtpPort = peer->port();
+        settings.FtpUser = peer->user;
+        settings.FtpPassword = peer->password;
+    }
+
+    // The window's close routine.
+    void bfecharClick() {
+        ++closes;
+        if (ftpupdate.Connected())
+            ftpupdate.Disconnect();
+        application.Terminate();
+    }
+
+    void run() {
+        test::CurrentDir here(work);
+        UpdateRunParts parts{window,
+                             ctx,
+                             settings,
+                             application,
+                             ftpupdate,
+                             *database,
+                             (work / "updater").string(),
+                             [this](int ms) { pauses.push_back(ms); },
+                             [this] { bfecharClick(); }};
+        BitBtn1Click(parts);
+    }
+
+    void expect_stopped_window() {
+        EXPECT_FALSE(window.BitBtn1.enabled());
+        EXPECT_FALSE(window.Memo1.visible());
+        EXPECT_EQ(window.Label2.text(), "Por favor Aguarde o processo terminar...");
+        EXPECT_FALSE(fs::exists(work / kShellScriptName));
+        EXPECT_TRUE(pauses.empty());
+    }
+};
+
+const std::vector<std::string> kSuccessTexts = {
+    "Conectando..", "Conectado ao Servidor FTP! Aguarde..",
+    "Lendo...",     "Transferindo..",
+    "Lendo...",     "Transferindo..",
+    "Lendo...",     "Desconectando..",
+    "Desconectado!"};
+
+TEST_F(UpdateRun, DownloadsSwapsAndClosesAgainstEachServer) {
+    for (Peer kind : {Peer::Pyftpdlib, Peer::Vsftpd, Peer::FaultServer}) {
+        if (kind == Peer::Vsftpd && !test::can_run_vsftpd())
+            continue;
+        SCOPED_TRACE(static_cast<int>(kind));
+        fs::remove_all(app / "TEMP");
+        status_texts.clear();
+        pauses.clear();
+        closes = 0;
+        const std::string package = package_bytes(5'000'000);
+        std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package;
+        std::ofstream(app / "Fiscal.exe", std::ios::binary) << "old program";
+        for (const auto& e : fs::directory_iterator(app))
+            if (e.path().filename().string().starts_with("Fiscal2"))
+                fs::remove(e.path());
+        start(kind);
+
+        run();
+
+        EXPECT_EQ(status_texts, kSuccessTexts);
+        EXPECT_EQ(window.Gauge1.progress(), 100);
+        EXPECT_EQ(window.lblstatus.text(), "Download!!");
+        EXPECT_EQ(window.lblcontador.text(), "Transferidos: 4.882 Kb");
+        EXPECT_FALSE(window.BitBtn1.enabled());
+        EXPECT_FALSE(window.Memo1.visible());
+        EXPECT_EQ(window.Label2.text(), "Por favor Aguarde o processo terminar...");
+        EXPECT_EQ(pauses, std::vector<int>{3000});
+        EXPECT_EQ(closes, 1);
+        EXPECT_FALSE(ftpupdate.Connected());
+        EXPECT_TRUE(application.messages.empty());
+        // The database step is only for VOG.exe: no connection was attempted.
+        EXPECT_TRUE(application.attentions.empty());
+
+        // The swap script started by the run puts the package in place.
+        ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
+        EXPECT_EQ(test::read_file(app / "Fiscal.exe"), package);
+        EXPECT_FALSE(fs::exists(app / "TEMP" / "VOG.tmp"));
+        peer.reset();
+    }
+}
+
+TEST_F(UpdateRun, MissingPackageAbortsAndLeavesTheConnectionForFechar) {
+    start(Peer::Pyftpdlib);
+    try {
+        run();
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(window.StatusBar1.text(), "Abortado!");
+    EXPECT_EQ(window.Gauge1.progress(), 0);
+    ASSERT_TRUE(fs::exists(app / "TEMP" / "VOG.tmp"));
+    EXPECT_EQ(fs::file_size(app / "TEMP" / "VOG.tmp"), 0u);
+    expect_stopped_window();
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(ftpupdate.Connected());
+
+    bfecharClick(); // "Fechar"
+    EXPECT_FALSE(ftpupdate.Connected());
+    EXPECT_EQ(window.StatusBar1.text(), "Desconectado!");
+    EXPECT_EQ(window.Gauge1.progress(), 100);
+    EXPECT_TRUE(application.Terminated());
+}
+
+TEST_F(UpdateRun, FecharDuringTheDownloadStopsTheRunAndEndsTheProgram) {
+    std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(20'000);
+    start(Peer::FaultServer, {"--fault", "slow-data", "--delay-ms", "300"});
+    // "Fechar" clicked while the package transfer waits for data (the pump runs after
+    // each quarter second without data).
+    pump_hook = [this] {
+        if (closes == 0 && window.StatusBar1.text() == "Transferindo.." &&
+            window.lblstatus.text() == "Download!!")
+            bfecharClick();
+    };
+    EXPECT_THROW(run(), Error);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(application.Terminated());
+    EXPECT_FALSE(ftpupdate.Connected());
+    expect_stopped_window();
+}
+
+TEST_F(UpdateRun, OpenConnectionSkipsTheDownload) {
+    start(Peer::Pyftpdlib);
+    ftpupdate.Host = settings.FtpHost;
+    ftpupdate.Port = settings.FtpPort;
+    ftpupdate.Username = settings.FtpUser;
+    ftpupdate.Password = settings.FtpPassword;
+    ftpupdate.Connect();
+    std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << "never fetched";
+    fs::create_directories(app / "TEMP");
+    std::ofstream(app / "TEMP" / "VOG.tmp", std::ios::binary) << "fetched earlier";
+    status_texts.clear();
+
+    run();
+
+    EXPECT_EQ(application.messages, std::vector<std::string>{"Conectado no FTP"});
+    EXPECT_EQ(status_texts, (std::vector<std::string>{"Desconectando..", "Desconectado!"}));
+    EXPECT_EQ(closes, 1);
+    ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
+    EXPECT_EQ(test::read_file(app / "Fiscal.exe"), "fetched earlier");
+}
+
+TEST_F(UpdateRun, ServerWithoutSizeShowsTheBytesWritten) {
+    std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(5'000'000);
+    start(Peer::FaultServer, {"--fault", "size-nonumber"});
+    run();
+    EXPECT_EQ(window.BytesToTransfer, 0xFFFFFFFFu);
+    EXPECT_EQ(window.lblcontador.text(), "Transferidos: 4.882 Kb");
+    EXPECT_EQ(window.StatusBar1.text(), "Desconectado!");
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
+}
+
+TEST_F(UpdateRun, MainProgramInAnyCaseGoesThroughTheDatabase) {
+    // No ConfigPersonal.ini: the connection fails, the program's end is requested and
+    // nothing is swapped.
+    for (const char* target : {"VOG.exe", "vog.exe", "VOG.EXE"}) {
+        SCOPED_TRACE(target);
+        std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(1000);
+        start(Peer::Pyftpdlib);
+        ctx.TargetExe = target;
+        application.attentions.clear();
+        EXPECT_ANY_THROW(run());
+        EXPECT_EQ(application.attentions.size(), 1u);
+        EXPECT_TRUE(application.Terminated());
+        EXPECT_EQ(window.StatusBar1.text(), "Desconectado!"); // the download came first
+        expect_stopped_window();
+        peer.reset();
+    }
+}
+
+TEST_F(UpdateRun, RefusedPackageNameStopsBeforeConnecting) {
+    start(Peer::Pyftpdlib);
+    ctx.PackageName = "../VOG.tmp";
+    EXPECT_THROW(run(), Error);
+    EXPECT_TRUE(status_texts.empty());
+    EXPECT_FALSE(ftpupdate.Connected());
+    EXPECT_TRUE(fs::is_empty(app / "TEMP"));
+    expect_stopped_window();
+}
+
+} // namespace
+} // namespace vuz::update
