@@ -100,7 +100,7 @@ TEST_F(Script, TheTerminatorDecidesWhetherTheTagIsWritten) {
         {"no FIM", a + "\r\n" + a, {1000, 1000, 1000}, false},
         {"FIM; is no terminator", a + "\r\nFIM;\r\n", {1000, 1000, 1000}, false},
         {"FIM first", "FIM\r\n\r\n" + a, {}, true},
-        {"FIM followed by a line", "FIM\r\n" + a + "\r\n", {1000, 1000}, false},
+        {"FIM followed by a line", "FIM\r\n" + a + "\r\n", {1000, 1000, 1000}, false},
         {"empty script", "", {1000}, false},
         {"first of two empty lines dropped", "\r\n\r\n" + a + "\r\nFIM", {1000, 1000}, true},
     };
@@ -182,8 +182,8 @@ TEST_F(Script, FailingStatementsLeaveNothingAndTheRunGoesOn) {
 }
 
 TEST_F(Script, ARowLockedByAnotherConnectionFailsTheStatementAtOnce) {
-    database.exec({"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER)",
-                   "INSERT INTO T VALUES (1, 1)"});
+    database.exec({"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER)"});
+    database.exec({"INSERT INTO T VALUES (1, 1)"});
     {
         vuz::test::TestDatabase::PendingChange other(database, "UPDATE T SET A = 7 WHERE ID = 1");
         run("update t set a = 3 where id = 1\r\n\r\ninsert into t values (2, 2)\r\n\r\nFIM");
@@ -196,8 +196,9 @@ TEST_F(Script, ARowLockedByAnotherConnectionFailsTheStatementAtOnce) {
 }
 
 TEST_F(Script, ACommitThatFailsEndsTheRunWithTheMessage) {
-    database.exec({"CREATE TABLE T (A INTEGER)", "INSERT INTO T VALUES (1)",
-                   "INSERT INTO T VALUES (1)", "INSERT INTO PR010 (REGISTRO) VALUES ('OLD')"});
+    database.exec({"CREATE TABLE T (A INTEGER)"});
+    database.exec({"INSERT INTO T VALUES (1)", "INSERT INTO T VALUES (1)",
+                   "INSERT INTO PR010 (REGISTRO) VALUES ('OLD')"});
     run("insert into t values (2)\r\n\r\ncreate unique index ix on t (a)\r\n\r\n"
         "insert into t values (3)\r\n\r\nFIM");
     finish();
