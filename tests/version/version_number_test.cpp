@@ -14,6 +14,10 @@ struct Conversion {
     std::optional<int32_t> value; // nothing: the conversion fails
 };
 
+void PrintTo(const Conversion& c, std::ostream* out) {
+    *out << "'" << c.text << "'";
+}
+
 class NumberConversion : public testing::TestWithParam<Conversion> {};
 
 TEST_P(NumberConversion, GivesTheValueOrTheConversionError) {
@@ -57,6 +61,10 @@ struct Version {
     std::string text;
     std::optional<int32_t> number;
 };
+
+void PrintTo(const Version& v, std::ostream* out) {
+    *out << "'" << v.text << "'";
+}
 
 class VersionNumbers : public testing::TestWithParam<Version> {};
 

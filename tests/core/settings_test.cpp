@@ -1,0 +1,132 @@
+#include "core/error.hpp"
+#include "core/settings.hpp"
+#include "support/temp_dir.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace vuz;
+
+namespace {
+
+const char* const kVariables[] = {
+    "VUZURE_UPDATE_SITE", "VUZURE_SUPPORT_ADDRESS", "VUZURE_FTP_HOST", "VUZURE_FTP_PORT",
+    "VUZURE_FTP_USER",    "VUZURE_FTP_PASSWORD",    "VUZURE_DB_USER",  "VUZURE_DB_PASSWORD"};
+
+const std::string kComplete = "# test site\n"
+                              "UpdateSite=http://127.0.0.1:8080/vog/\n"
+                              "SupportAddress = https://suporte.example/\r\n"
+                              "; comments with ; too\n"
+                              "\n"
+                              "FtpHost=127.0.0.1\n"
+                              "FtpUser=vog\n"
+                              "FtpPassword=Segredo#Ftp13\n"
+                              "DbPassword=segredoDB\n";
+
+class SettingsFile : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : kVariables)
+            unsetenv(name);
+    }
+    void TearDown() override { SetUp(); }
+    std::string folder() const { return dir_.path().string() + "/"; }
+    void write(const std::string& text) const { dir_.write("VUZure_zidarivozi.settings", text); }
+    // The message of the failure load_settings gives.
+    std::string failure() const {
+        try {
+            load_settings(folder());
+        } catch (const Error& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "the settings loaded";
+        return {};
+    }
+    test::TempDir dir_;
+};
+
+TEST_F(SettingsFile, ReadsKeysWithDefaultsForPortAndDatabaseUser) {
+    write("\xEF\xBB\xBF" + kComplete);
+    const Settings s = load_settings(folder());
+    EXPECT_EQ(s.UpdateSite, "http://127.0.0.1:8080/vog/");
+    EXPECT_EQ(s.SupportAddress, "https://suporte.example/");
+    EXPECT_EQ(s.FtpHost, "127.0.0.1");
+    EXPECT_EQ(s.FtpPort, 21);
+    EXPECT_EQ(s.FtpUser, "vog");
+    EXPECT_EQ(s.FtpPassword, "Segredo#Ftp13");
+    EXPECT_EQ(s.DbUser, "SYSDBA");
+    EXPECT_EQ(s.DbPassword, "segredoDB");
+}
+
+TEST_F(SettingsFile, EnvironmentOverridesTheFile) {
+    write(kComplete + "FtpPort=2121\n");
+    setenv("VUZURE_FTP_PORT", "10021", 1);
+    setenv("VUZURE_DB_USER", "ERPUSER", 1);
+    setenv("VUZURE_FTP_PASSWORD", "outra", 1);
+    const Settings s = load_settings(folder());
+    EXPECT_EQ(s.FtpPort, 10021);
+    EXPECT_EQ(s.DbUser, "ERPUSER");
+    EXPECT_EQ(s.FtpPassword, "outra");
+    EXPECT_EQ(s.FtpHost, "127.0.0.1");
+}
+
+TEST_F(SettingsFile, EnvironmentAloneWillDoWithoutAFile) {
+    const std::pair<const char*, const char*> values[] = {{"VUZURE_UPDATE_SITE", "http://site/"},
+                                                          {"VUZURE_SUPPORT_ADDRESS", "http://s/"},
+                                                          {"VUZURE_FTP_HOST", "h"},
+                                                          {"VUZURE_FTP_USER", "u"},
+                                                          {"VUZURE_FTP_PASSWORD", "p"},
+                                                          {"VUZURE_DB_PASSWORD", "d"}};
+    for (auto [name, value] : values)
+        setenv(name, value, 1);
+    EXPECT_EQ(load_settings(folder()).UpdateSite, "http://site/");
+}
+
+TEST_F(SettingsFile, MissingRequiredValueNamesTheFileAndTheKey) {
+    const std::string message = failure(); // no file at all
+    EXPECT_NE(message.find("'UpdateSite'"), std::string::npos) << message;
+    EXPECT_NE(message.find(folder() + "VUZure_zidarivozi.settings"), std::string::npos) << message;
+    EXPECT_NE(message.find("VUZURE_UPDATE_SITE"), std::string::npos) << message;
+
+    write("UpdateSite=http://x/"
+          "\nSupportAddress=s\nFtpHost=h\nFtpUser=u\nFtpPassword=\nDbPassword=d\n");
+    EXPECT_NE(failure().find("'FtpPassword' ausente"), std::string::npos);
+}
+
+struct Malformed {
+    std::string text;
+    std::string expected; // part of the message
+};
+
+void PrintTo(const Malformed& m, std::ostream* out) {
+    *out << m.expected;
+}
+
+class MalformedSettings : public SettingsFile, public testing::WithParamInterface<Malformed> {};
+
+TEST_P(MalformedSettings, NameTheFileTheKeyAndNeverThePassword) {
+    write(kComplete + GetParam().text);
+    const std::string message = failure();
+    EXPECT_NE(message.find("VUZure_zidarivozi.settings"), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().expected), std::string::npos) << message;
+    EXPECT_EQ(message.find("Segredo#Ftp13"), std::string::npos) << message;
+    EXPECT_EQ(message.find("senhaNova"), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MalformedSettings,
+    testing::Values(Malformed{"FtpPassword senhaNova\n", "linha 10"},
+                    Malformed{"FtpPasword=senhaNova\n", "chave desconhecida 'FtpPasword'"},
+                    Malformed{"FtpPassword=senhaNova\n", "'FtpPassword' repetida"},
+                    Malformed{"FtpPort=70000\n", "'FtpPort'"},
+                    Malformed{"FtpPort=21x\n", "'FtpPort'"}));
+
+TEST_F(SettingsFile, UpdateSiteMustBePlainHttpWithAClosingSlash) {
+    for (const char* site : {"http://127.0.0.1/vog", "ftp://127.0.0.1/", "https://127.0.0.1/"}) {
+        write(kComplete);
+        setenv("VUZURE_UPDATE_SITE", site, 1);
+        EXPECT_NE(failure().find("'UpdateSite'"), std::string::npos) << site;
+    }
+}
+
+} // namespace
