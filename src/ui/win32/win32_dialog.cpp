@@ -141,8 +141,12 @@ class Dialog {
                 size_t i = static_cast<size_t>(id - kFirstButtonId);
                 if (HIWORD(wp) == BN_CLICKED)
                     model_.press(i);
+                // Focus notifications follow the user; putting the focus back here would fight
+                // the move between a button's losing and the next one's taking it.
                 if (HIWORD(wp) == BN_SETFOCUS && model_.focused() != static_cast<int>(i))
                     model_.focus(i);
+                if (HIWORD(wp) != BN_CLICKED)
+                    return 0;
             }
             Sync();
             return 0;
