@@ -56,18 +56,22 @@ class FrontendTest : public ::testing::Test {
         }
     }
     static void TearDownTestSuite() {
-        if (IsWin32())
+        if (IsWin32()) {
             Shell("WINEPREFIX='" + prefix_ + "' timeout 30 wineserver -k 2>/dev/null");
+            Shell("WINEPREFIX='" + prefix_ + "-144' timeout 30 wineserver -k 2>/dev/null");
+        }
         xvfb_.reset();
     }
 
-    std::unique_ptr<Child> Start(std::vector<std::string> args) {
+    std::unique_ptr<Child> Start(std::vector<std::string> args,
+                                 std::vector<std::string> extra_env = {}) {
         std::vector<std::string> argv;
         std::vector<std::string> env{"DISPLAY=" + xvfb_->display()};
         if (IsWin32()) {
             argv.push_back(Env("VUZURE_SOURCE_DIR") + "/scripts/lib/wine-run");
             env.push_back("WINEPREFIX=" + prefix_);
         }
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
         argv.push_back(Env("VUZURE_FRONTEND_DRIVER"));
         argv.insert(argv.end(), args.begin(), args.end());
         auto child = std::make_unique<Child>(argv, env);
@@ -131,20 +135,20 @@ TEST_F(FrontendTest, WindowStatesShowTheirTextsColoursAndButtons) {
     struct Case {
         const char* state;
         Image::Pixel label2;
+        const char* look; // the program's dark look, or the plain one
     };
-    const Case cases[] = {{"created", kBlue},
-                          {"newer", kBlue},
-                          {"uptodate", kBlue},
-                          {"running", kBlue},
-                          {"uptodate-red", kRed}};
+    const Case cases[] = {{"created", kBlue, "dark"},     {"newer", kBlue, "dark"},
+                          {"uptodate", kBlue, "dark"},    {"running", kBlue, "dark"},
+                          {"uptodate-red", kRed, "dark"}, {"newer", kBlue, "plain"}};
     std::vector<unsigned char> atualizar_disabled, atualizar_enabled;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.state);
-        auto driver = Start({"window", c.state});
+        const std::string look = c.look;
+        SCOPED_TRACE(std::string(c.state) + " " + look);
+        auto driver = Start({"window", c.state}, {"VUZURE_LOOK=" + look});
         unsigned long id = Find(kWindowTitle);
         ASSERT_NE(id, 0u);
         EXPECT_EQ(WindowSize(xvfb_->display(), id), std::make_pair(384, 353));
-        Image img = Shot(id, std::string("window-") + c.state);
+        Image img = Shot(id, "window-" + std::string(c.state) + (look == "plain" ? "-plain" : ""));
         ASSERT_EQ(img.width, 384);
         // The blue title "VOG erp" and the warning or outcome in its colour.
         EXPECT_GT(CountColor(img, 8, 10, 80, 19, kBlue), 20);
@@ -160,6 +164,24 @@ TEST_F(FrontendTest, WindowStatesShowTheirTextsColoursAndButtons) {
         }
     }
     EXPECT_NE(atualizar_disabled, atualizar_enabled);
+}
+
+TEST_F(FrontendTest, WindowScalesWithTheResolution) {
+    if (!IsWin32())
+        GTEST_SKIP() << "FLTK 1.3 draws at the screen's pixels";
+    // A Wine prefix of its own whose screen has 144 pixels per inch.
+    const std::string prefix = prefix_ + "-144";
+    std::filesystem::create_directories(prefix);
+    Shell("DISPLAY=" + xvfb_->display() + " WINEPREFIX='" + prefix + "' '" +
+          Env("VUZURE_SOURCE_DIR") + "/scripts/lib/wine-run' reg add " +
+          "'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1");
+    auto driver = Start({"window", "newer"}, {"WINEPREFIX=" + prefix});
+    unsigned long id = Find(kWindowTitle);
+    ASSERT_NE(id, 0u);
+    // Half as large again: 384 x 353 at 96 pixels per inch.
+    EXPECT_EQ(WindowSize(xvfb_->display(), id), std::make_pair(576, 530));
+    Image img = Shot(id, "window-newer-144dpi");
+    EXPECT_GT(CountColor(img, 12, 15, 120, 28, kBlue), 40);
 }
 
 TEST_F(FrontendTest, EnterPressesTheFocusedButton) {
