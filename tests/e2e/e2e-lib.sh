@@ -1,0 +1,55 @@
+# Shared steps of the end-to-end scenarios: a demo installation (scripts/lib/demo-env), the
+# updater driven through its text front-end, and checks of what is on disk afterwards.
+set -euo pipefail
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$E2E_ROOT/scripts/lib/demo-env"
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+expect_eq() { [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"; }
+
+# run_updater OUTPUT COMMAND...: runs the updater in the installation folder with the text
+# front-end, presses "Atualizar" once the window is up and keeps its input open until it ends.
+run_updater() {
+  local out=$1
+  shift
+  local fifo="$DEMO_WORK/input"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  (cd "$DEMO_INSTALL" && VUZURE_UI=text "$@" <"$fifo" >"$out" 2>&1) &
+  local pid=$!
+  exec 3>"$fifo"
+  for _ in $(seq 600); do
+    grep -q '^Focus: Atualizar' "$out" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "Atualizar" >&3
+  # A failed run leaves the window open: "Fechar" ends it once the run has stopped.
+  for _ in $(seq 1200); do
+    kill -0 "$pid" 2>/dev/null || break
+    if grep -q '^Error box\|^Attention box' "$out" 2>/dev/null && [ -n "${E2E_CLOSE_AFTER_FAILURE:-}" ]; then
+      sleep 1
+      echo "Fechar" >&3 || true
+      break
+    fi
+    sleep 0.1
+  done
+  local status=0
+  wait "$pid" || status=$?
+  exec 3>&-
+  echo "---- updater output"
+  cat "$out"
+  echo "---- end of updater output (status $status)"
+  return 0
+}
+
+# wait_for_version FILE VERSION SECONDS
+wait_for_version() {
+  for _ in $(seq $(($3 * 5))); do
+    [ "$("$E2E_BUILD/tools/vuzure-pe-version" "$1" 2>/dev/null)" = "$2" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+backup_of() { find "$DEMO_INSTALL" -maxdepth 1 -name "$1"'2[0-9][0-9][0-9][0-9][0-9][0-9][0-9]_[0-9][0-9][0-9][0-9].exe' | head -1; }

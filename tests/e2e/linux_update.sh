@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The demo's whole update with the Linux build and the text front-end: the download, the
+# database script, and the swap by the shell script, checked on disk and in the database.
+E2E_BUILD=${1:?linux build folder}
+. "$(dirname "$0")/e2e-lib.sh"
+trap demo_teardown EXIT
+demo_setup "$E2E_BUILD/e2e/linux_update" "$E2E_BUILD"
+
+run_updater "$DEMO_WORK/out.txt" ./VUZure_zidarivozi
+grep -q '^Status: Desconectado!' "$DEMO_WORK/out.txt" || fail "the download did not end with Desconectado!"
+wait_for_version "$DEMO_INSTALL/VOG.exe" 1.0.0.6 30 || fail "VOG.exe was not replaced by 1.0.0.6"
+backup=$(backup_of VOG)
+[ -n "$backup" ] || fail "no dated backup of VOG.exe"
+expect_eq "$("$E2E_BUILD/tools/vuzure-pe-version" "$backup")" 1.0.0.5 "the backup's version"
+[ ! -e "$DEMO_INSTALL/TEMP/VOG.tmp" ] || fail "the package is still in TEMP"
+expect_eq "$(demo_db_tag)" BASE/0002 "the database tag"
+rows=$(printf 'SET LIST ON;\nSELECT TEXTO FROM DEMO_LOG;\n' |
+  isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB" | awk '$1 == "TEXTO" { $1 = ""; print substr($0, 2) }')
+expect_eq "$rows" "BASE 0002 APLICADA" "the row the script inserted"
+echo "PASSED"
