@@ -383,26 +383,26 @@ struct FtpClient::Impl {
         }
     }
 
+    void end_of_transfer() {
+        close_data();
+        if (self.OnWorkEnd)
+            self.OnWorkEnd(WorkMode::Read);
+    }
+
     // One data transfer: the states 6 then 7/8 and the end-of-transfer event around it.
     template <class Sink> void transfer(const std::string& line, Sink&& sink) {
         status(ftpTransfer, "Transfer starting.");
-        bool started = false;     // the data connection is open
-        bool preliminary = false; // the server answered 1xx and owes a final reply
+        bool owes_reply = false; // the server answered 1xx and owes a final reply
         try {
             prepare_data_connection();
             send_command(line);
             FtpReply first = read_reply();
             if (first.preliminary()) {
-                preliminary = true;
+                owes_reply = true;
                 accept_data_connection();
-                started = true;
-                receive_data(sink);
-                close_data();
-                started = false;
-                if (self.OnWorkEnd)
-                    self.OnWorkEnd(WorkMode::Read);
+                receive_all(sink, owes_reply);
                 FtpReply final_reply = read_final_reply();
-                preliminary = false;
+                owes_reply = false;
                 if (final_reply.code >= 300)
                     throw Error(final_reply.text());
             } else if (first.code >= 300) {
@@ -411,20 +411,36 @@ struct FtpClient::Impl {
             close_data();
             status(ftpReady, "Transfer complete.");
         } catch (const ConnectionGone&) {
-            if (started && self.OnWorkEnd)
-                self.OnWorkEnd(WorkMode::Read);
             throw;
         } catch (const Error&) {
             close_data();
-            if (started && self.OnWorkEnd)
-                self.OnWorkEnd(WorkMode::Read);
             if (connected) {
-                if (preliminary)
+                if (owes_reply)
                     ++owed_replies;
                 status(ftpAborted, "Transfer aborted.");
             }
             throw;
         }
+    }
+
+    // Receives the data connection's bytes; the end-of-transfer event comes however it ends.
+    // When the data connection breaks, the server's final reply tells why (a 426): it is read
+    // at once, and a closed control connection is noticed here too.
+    template <class Sink> void receive_all(Sink&& sink, bool& owes_reply) {
+        try {
+            receive_data(sink);
+        } catch (const ConnectionGone&) {
+            end_of_transfer();
+            throw;
+        } catch (const Error&) {
+            end_of_transfer();
+            FtpReply final_reply = read_final_reply();
+            owes_reply = false;
+            if (final_reply.code >= 300)
+                throw Error(final_reply.text());
+            throw;
+        }
+        end_of_transfer();
     }
 };
 
