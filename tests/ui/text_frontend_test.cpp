@@ -1,0 +1,101 @@
+// The program with its text front-end, driven through pipes as a script would drive it:
+// what it prints at start, the presses it takes, and how it ends.
+#include "check/check_site.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/program_session.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace vuz {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kWarning =
+    "Label2: ATENÇÃO:                                                              "
+    "É NECESSÁRIO QUE TODOS USUÁRIOS FECHEM O VUZure DURANTE ESTE PROCESSO!";
+const std::string kErroBox = "Message box \"VOG erp - Atualizador do Sistema\": erro...";
+
+// The program copied into a folder of its own, with its settings in the environment.
+struct Installed {
+    test::TempDir dir;
+    fs::path program;
+    explicit Installed() {
+        program = dir.path() / "VUZure_zidarivozi";
+        fs::copy_file(VUZURE_PROGRAM, program);
+    }
+    std::map<std::string, std::string> env(const std::string& site) const {
+        return {{"VUZURE_UI", "text"},
+                {"VUZURE_UPDATE_SITE", site},
+                {"VUZURE_SUPPORT_ADDRESS", "suporte.example"},
+                {"VUZURE_FTP_HOST", "127.0.0.1"},
+                {"VUZURE_FTP_USER", "u"},
+                {"VUZURE_FTP_PASSWORD", "p"},
+                {"VUZURE_DB_PASSWORD", "p"}};
+    }
+};
+
+TEST(TextFrontEnd, StartWithoutSiteThenKeysThenEnd) {
+    Installed inst;
+    test::ProgramSession s(inst.program, {}, inst.env("http://127.0.0.1:1/"));
+    ASSERT_TRUE(s.wait_for("Focus: Verificar versão"));
+    EXPECT_EQ(s.lines(), (std::vector<std::string>{
+                             kErroBox, "Box buttons: OK", "Box answer: OK",
+                             "Window: VOG erp [Atualizador do Sistema]", kWarning,
+                             "Label2 colour: blue", "Gauge: 0%", "lblstatus: .", "lblcontador: .",
+                             "Memo1: shown", "Memo1 lines: 0", "Status: Aguarde...",
+                             "Enabled: Verificar versão, Fechar", "Focus: Verificar versão"}));
+    // Enter checks again; Esc does nothing; unknown words are named; Tab moves to "Fechar".
+    for (const char* press : {"enter", "esc", "abrir", "tab"})
+        s.send(press);
+    ASSERT_TRUE(s.wait_for("Focus: Fechar"));
+    s.send("Fechar");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(s.lines_from("Focus: Verificar versão"),
+              (std::vector<std::string>{"Focus: Verificar versão", kErroBox, "Box buttons: OK",
+                                        "Box answer: OK", "Unknown input: abrir", "Focus: Fechar",
+                                        "Window closed"}));
+}
+
+TEST(TextFrontEnd, EndOfInputClosesAsFecharDoes) {
+    Installed inst;
+    test::ProgramSession s(inst.program, {}, inst.env("http://127.0.0.1:1/"));
+    s.close_input();
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(s.lines_from("End of input"),
+              (std::vector<std::string>{"End of input", "Focus: Fechar", "Window closed"}));
+}
+
+TEST(TextFrontEnd, NewerProgramPublishedOffersTheUpdate) {
+    Installed inst;
+    test::CheckSite site;
+    site.put("vVUZure.ini", "1006\r\nBASE/2020\r\nCorreções de notas");
+    test::ProgramSession s(inst.program, {}, inst.env(site.base()));
+    ASSERT_TRUE(s.wait_for("Focus: Atualizar"));
+    EXPECT_EQ(s.lines_from("Window: VOG erp [Atualizador do Sistema]"),
+              (std::vector<std::string>{
+                  "Window: VOG erp [Atualizador do Sistema]",
+                  "Label2: Existe uma versão mais nova do VUZure disponível...",
+                  "Label2 colour: blue", "Gauge: 0%", "lblstatus: .", "lblcontador: .",
+                  "Memo1: shown", "Memo1 lines: 2", "| BASE/2020", "| CorreÃ§Ãµes de notas",
+                  "Status: Aguarde...", "Enabled: Atualizar, Fechar", "Focus: Atualizar"}));
+    s.send("verificar"); // disabled: nothing happens
+    s.send("fechar");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(s.lines_from("Focus: Atualizar").back(), "Window closed");
+}
+
+TEST(TextFrontEnd, SettingsErrorIsShownAndTheProgramFails) {
+    Installed inst;
+    auto env = inst.env("ftp://nowhere/");
+    test::ProgramSession s(inst.program, {}, env);
+    EXPECT_EQ(s.wait_exit(), 1);
+    ASSERT_FALSE(s.lines().empty());
+    EXPECT_EQ(s.lines()[0], "Error box \"VOG erp - Atualizador do Sistema\": Variável de ambiente "
+                            "VUZURE_UPDATE_SITE: 'UpdateSite' deve começar com http:// e "
+                            "terminar com /.");
+}
+
+} // namespace
+} // namespace vuz
