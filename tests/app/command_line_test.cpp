@@ -51,9 +51,11 @@ TEST(CommandLineArguments, CountFromOneAndGiveEmptyBeyondTheEnd) {
     EXPECT_EQ(argument(args, 0), "");
 }
 
+#ifndef _WIN32 // Windows programs split the raw command line instead, as tested above
 TEST(CommandLineArguments, ComeFromArgvWhereTheSystemSplitsThem) {
     const char* argv[] = {"/opt/erp/VUZure_zidarivozi", "/C", "Pacote novo.tmp"};
     EXPECT_EQ(program_arguments(3, argv), (std::vector<std::string>{"/C", "Pacote novo.tmp"}));
 }
+#endif
 
 } // namespace
