@@ -352,18 +352,21 @@ TEST_F(FtpTest, PumpRunsWhileRepliesAreAwaited) {
 }
 
 TEST_F(FtpTest, DisconnectFromThePumpDuringGetFailsItCleanly) {
+    const auto& dest = dest_;
     FtpPeer peer = fault_server({"slow-data"}, {"--delay-ms", "300"});
     FtpClient* client = nullptr;
-    int pumps = 0;
+    bool armed = false;
     FtpClient ftp([&] {
-        if (++pumps == 2)
-            client->Disconnect(); // "Fechar" pressed while the package arrives
+        // "Fechar" pressed once the package has begun to arrive.
+        std::error_code ec;
+        if (armed && std::filesystem::file_size(dest, ec) > 0 && !ec)
+            client->Disconnect();
     });
     client = &ftp;
     FtpRecorder rec(ftp);
     login(ftp, peer);
     ftp.Connect();
-    pumps = 0;
+    armed = true;
     rec.take();
     EXPECT_EQ(error_of([&] { ftp.Get("VOG.tmp", dest_.string()); }), "Disconnected.");
     EXPECT_EQ(rec.take(), "6 3 4 end");
@@ -375,7 +378,7 @@ TEST_F(FtpTest, DisconnectFromThePumpDuringGetFailsItCleanly) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(commands().back(), "QUIT");
     // The client can connect again afterwards.
-    pumps = 100;
+    armed = false;
     ftp.Connect();
     EXPECT_TRUE(ftp.Connected());
 }

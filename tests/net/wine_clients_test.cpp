@@ -118,16 +118,18 @@ TEST_F(WineNet, FtpFailuresKeepTheConnectionInStep) {
 TEST_F(WineNet, DisconnectFromThePumpEndsTheDownloadCleanly) {
     auto dest = temp_.path() / "VOG.tmp";
     FtpClient* client = nullptr;
-    int pumps = 0;
+    bool armed = false;
     FtpClient ftp([&] {
-        if (++pumps == 2)
+        // "Fechar" pressed once the package has begun to arrive.
+        std::error_code ec;
+        if (armed && std::filesystem::file_size(dest, ec) > 0 && !ec)
             client->Disconnect();
     });
     client = &ftp;
     FtpRecorder rec(ftp);
     login(ftp, "FAULT_SLOWDATA", "FAULT");
     ftp.Connect();
-    pumps = 0;
+    armed = true;
     rec.take();
     EXPECT_EQ(error_of([&] { ftp.Get("VOG.tmp", dest.string()); }), "Disconnected.");
     EXPECT_EQ(rec.take(), "6 3 4 end");
