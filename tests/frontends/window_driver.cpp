@@ -132,11 +132,6 @@ int RunBox(vuz::Frontend& fe, const std::string& kind) {
 
 } // namespace
 
-// The font libraries under the X front-end keep caches until exit; they are not our leaks.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
-}
-
 int main(int argc, char** argv) {
     try {
 #ifdef _WIN32

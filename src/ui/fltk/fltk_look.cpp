@@ -41,3 +41,9 @@ void SetFont(const layout::Font& f) {
 }
 
 } // namespace vuz::fltk
+
+// Fontconfig and Xlib keep their caches until the process ends; the leak checker of a
+// sanitized build would report them as ours. Weak, so that a program's own list wins.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libX11\nleak:libXft\n";
+}
