@@ -9,6 +9,22 @@ using namespace vuz;
 
 namespace {
 
+void set_variable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value); // an empty value removes the variable
+#else
+    setenv(name, value, 1);
+#endif
+}
+
+void unset_variable(const char* name) {
+#ifdef _WIN32
+    _putenv_s(name, "");
+#else
+    unsetenv(name);
+#endif
+}
+
 const char* const kVariables[] = {
     "VUZURE_UPDATE_SITE", "VUZURE_SUPPORT_ADDRESS", "VUZURE_FTP_HOST", "VUZURE_FTP_PORT",
     "VUZURE_FTP_USER",    "VUZURE_FTP_PASSWORD",    "VUZURE_DB_USER",  "VUZURE_DB_PASSWORD"};
@@ -27,7 +43,7 @@ class SettingsFile : public testing::Test {
   protected:
     void SetUp() override {
         for (const char* name : kVariables)
-            unsetenv(name);
+            unset_variable(name);
     }
     void TearDown() override { SetUp(); }
     std::string folder() const { return dir_.path().string() + "/"; }
@@ -60,9 +76,9 @@ TEST_F(SettingsFile, ReadsKeysWithDefaultsForPortAndDatabaseUser) {
 
 TEST_F(SettingsFile, EnvironmentOverridesTheFile) {
     write(kComplete + "FtpPort=2121\n");
-    setenv("VUZURE_FTP_PORT", "10021", 1);
-    setenv("VUZURE_DB_USER", "ERPUSER", 1);
-    setenv("VUZURE_FTP_PASSWORD", "outra", 1);
+    set_variable("VUZURE_FTP_PORT", "10021");
+    set_variable("VUZURE_DB_USER", "ERPUSER");
+    set_variable("VUZURE_FTP_PASSWORD", "outra");
     const Settings s = load_settings(folder());
     EXPECT_EQ(s.FtpPort, 10021);
     EXPECT_EQ(s.DbUser, "ERPUSER");
@@ -78,7 +94,7 @@ TEST_F(SettingsFile, EnvironmentAloneWillDoWithoutAFile) {
                                                           {"VUZURE_FTP_PASSWORD", "p"},
                                                           {"VUZURE_DB_PASSWORD", "d"}};
     for (auto [name, value] : values)
-        setenv(name, value, 1);
+        set_variable(name, value);
     EXPECT_EQ(load_settings(folder()).UpdateSite, "http://site/");
 }
 
@@ -124,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsFile, UpdateSiteMustBePlainHttpWithAClosingSlash) {
     for (const char* site : {"http://127.0.0.1/vog", "ftp://127.0.0.1/", "https://127.0.0.1/"}) {
         write(kComplete);
-        setenv("VUZURE_UPDATE_SITE", site, 1);
+        set_variable("VUZURE_UPDATE_SITE", site);
         EXPECT_NE(failure().find("'UpdateSite'"), std::string::npos) << site;
     }
 }
