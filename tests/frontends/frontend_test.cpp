@@ -289,6 +289,24 @@ TEST_F(FrontendTest, DialogShowsEachRowWithItsPictures) {
     }
 }
 
+TEST_F(FrontendTest, DialogGrowsWithTheRowsOfItsText) {
+    // Two rows keep the memo at 60 pixels; more rows, wrapped ones included, take 30 each.
+    int heights[2] = {};
+    const char* const texts[2] = {"short", "long"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(texts[i]);
+        auto driver = i == 0 ? Start({"dialog", "a", "OK"}) : Start({"dialog", "a", "OK", "long"});
+        unsigned long id = Find(kDialogTitle);
+        ASSERT_NE(id, 0u);
+        heights[i] = WindowSize(xvfb_->display(), id).second;
+        Keys(id, "Return");
+        EXPECT_TRUE(driver->WaitLine("result 1", 10s));
+    }
+    int growth = heights[1] - heights[0];
+    EXPECT_GE(growth, 30);
+    EXPECT_EQ(growth % 30, 0) << heights[0] << " then " << heights[1];
+}
+
 TEST_F(FrontendTest, StandardBoxesCloseWithEnter) {
     struct Case {
         const char* kind;

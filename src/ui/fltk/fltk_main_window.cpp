@@ -87,6 +87,12 @@ MainWindow::~MainWindow() {
     model_.listener = nullptr;
     model_.focus_listener = nullptr;
     shell_->detached = true;
+    // Until FLTK deletes them, the buttons must not reach this object any more.
+    for (int i = 0; i < shell_->children(); ++i)
+        if (auto* b = dynamic_cast<PushButton*>(shell_->child(i))) {
+            b->on_press = nullptr;
+            b->on_focus = nullptr;
+        }
     shell_->hide();
     // The window may be inside one of its own handlers right now.
     Fl::delete_widget(shell_);
