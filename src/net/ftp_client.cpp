@@ -317,8 +317,6 @@ struct FtpClient::Impl {
             acceptor.bind(tcp::endpoint(local.address(), 0), ec);
         if (!ec)
             acceptor.listen(1, ec);
-        if (!ec)
-            acceptor.non_blocking(true, ec);
         if (ec)
             throw socket_error(ec);
         FtpReply r = command("PORT " + port_argument(local.address().to_v4().to_bytes(),
@@ -331,22 +329,20 @@ struct FtpClient::Impl {
         if (self.Passive)
             return;
         int gen = generation;
-        auto deadline = Clock::now() + accept_limit;
-        for (;;) {
-            error_code ec;
-            data = tcp::socket(io.context());
-            acceptor.accept(data, ec);
-            if (!ec)
-                break;
-            if (ec != asio::error::would_block && ec != asio::error::try_again)
-                throw socket_error(ec);
-            error_code wait_ec;
-            auto result =
-                wait_for(acceptor, tcp::acceptor::wait_read, idle_slice, deadline, wait_ec);
-            check_alive(gen);
-            if (result == WaitResult::TimedOut)
-                throw Error("Accept timed out.");
-        }
+        error_code ec;
+        data = tcp::socket(io.context());
+        // A native accept: on Windows a readiness wait on a listening socket is not reliable.
+        auto result = io.wait([&](WaiterDone done) { acceptor.async_accept(data, done); },
+                              [&] {
+                                  error_code ignored;
+                                  acceptor.close(ignored);
+                              },
+                              idle_slice, Clock::now() + accept_limit, PumpMode::WhenIdle, ec);
+        check_alive(gen);
+        if (result == WaitResult::TimedOut)
+            throw Error("Accept timed out.");
+        if (ec)
+            throw socket_error(ec);
         error_code ignored;
         acceptor.close(ignored);
     }
