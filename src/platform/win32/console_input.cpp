@@ -2,7 +2,12 @@
 
 #include "platform/win32/wide_text.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <windows.h>
 
 namespace vuz::platform {
@@ -25,6 +30,59 @@ DWORD left_of(DWORD start, int timeout_ms) {
     const DWORD spent = GetTickCount() - start;
     return spent >= static_cast<DWORD>(timeout_ms) ? 0 : static_cast<DWORD>(timeout_ms) - spent;
 }
+
+// Reads standard input in the background and hands over what came.
+class PipeReader : public std::enable_shared_from_this<PipeReader> {
+  public:
+    explicit PipeReader(HANDLE h) : handle_(h) {}
+
+    // Appends what has come to `out`, waiting at most `timeout_ms` for something; false once
+    // the input has ended (what came before is in `out`).
+    bool take(std::string& out, int timeout_ms) {
+        start();
+        std::unique_lock lock(mutex_);
+        const auto ready = [this] { return !data_.empty() || ended_; };
+        if (timeout_ms < 0)
+            cv_.wait(lock, ready);
+        else
+            cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), ready);
+        out += data_;
+        data_.clear();
+        return !ended_;
+    }
+
+  private:
+    void start() {
+        if (started_)
+            return;
+        started_ = true;
+        // The thread holds the reader alive; it is never joined, as a read may block until
+        // the program ends.
+        std::thread([self = shared_from_this()] { self->run(); }).detach();
+    }
+    void run() {
+        char chunk[4096];
+        for (;;) {
+            DWORD n = 0;
+            const bool ok = ReadFile(handle_, chunk, sizeof chunk, &n, nullptr) && n > 0;
+            std::lock_guard lock(mutex_);
+            if (!ok) {
+                ended_ = true;
+                cv_.notify_all();
+                return;
+            }
+            data_.append(chunk, n);
+            cv_.notify_all();
+        }
+    }
+
+    HANDLE handle_;
+    bool started_ = false;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::string data_;
+    bool ended_ = false;
+};
 
 } // namespace
 
@@ -64,25 +122,10 @@ bool ConsoleInput::fill(int timeout_ms) {
             buffer_ += text;
         }
     }
-    if (GetFileType(h) == FILE_TYPE_PIPE) {
-        for (;;) {
-            DWORD avail = 0;
-            if (!PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr))
-                return false;
-            if (avail > 0)
-                break;
-            const DWORD left = left_of(start, timeout_ms);
-            if (left == 0)
-                return true;
-            Sleep(left < 10 ? left : 10);
-        }
-    }
-    char chunk[4096];
-    DWORD n = 0;
-    if (!ReadFile(h, chunk, sizeof chunk, &n, nullptr) || n == 0)
-        return false;
-    buffer_.append(chunk, n);
-    return true;
+    // Pipes and files are read by a helper thread: Wine cannot peek into a pipe that comes
+    // from the host, and a blocking read must not hold the user-interface thread.
+    static std::shared_ptr<PipeReader> reader = std::make_shared<PipeReader>(h);
+    return reader->take(buffer_, timeout_ms);
 }
 
 void attach_parent_console() {

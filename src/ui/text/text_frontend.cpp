@@ -201,13 +201,6 @@ bool TextFrontend::dispatch_pending() {
         dispatch_line(line);
         any = true;
     }
-    if (input_ && pending_.empty() && input_ended_ && !end_reported_) {
-        // The end of the input closes the window as "Fechar" does.
-        end_reported_ = true;
-        print("End of input");
-        input_->press(window_->bfechar);
-        any = true;
-    }
     return any;
 }
 
@@ -255,14 +248,23 @@ void TextFrontend::process_pending() {
 void TextFrontend::wait_message() {
     if (dispatch_pending())
         return;
-    if (input_ended_) {
-        // Nothing more can come: ask for the end again rather than wait forever.
-        if (input_)
-            input_->close_window();
-        return;
+    if (!input_ended_) {
+        read_input(-1);
+        if (dispatch_pending())
+            return;
     }
-    read_input(-1);
-    dispatch_pending();
+    if (input_ended_ && input_) {
+        // Only an idle window takes the end of the input, so that a script's last press can
+        // start a long run that is not cut short. It closes as "Fechar" does; should that
+        // not end the loop, nothing more can come, so the window is closed.
+        if (!end_reported_) {
+            end_reported_ = true;
+            print("End of input");
+            input_->press(window_->bfechar);
+        } else {
+            input_->close_window();
+        }
+    }
 }
 
 void TextFrontend::show_box(const StandardBox& box) {
