@@ -82,8 +82,8 @@ TEST(SelfCheck, FailedFetchesAreSilentAndLeaveTheBufferEmpty) {
     test::CheckSite site;
     site.put("v.ini", "1006\r\n");
     for (const std::string& base :
-         {site.base() + "missing/",
-          site.base() + "_fault/redirect?to=/v.ini&x=", std::string("http://127.0.0.1:1/")}) {
+         {site.base() + "missing/", site.url("_fault/redirect?to=/{p}v.ini&x="),
+          std::string("http://127.0.0.1:1/")}) {
         SelfCheckRun r(base);
         r.run("1.0.0.5");
         EXPECT_TRUE(r.fe.seen.empty()) << base;

@@ -72,12 +72,14 @@ TEST(UpdateCheck, OutcomeForEachVersionFile) {
         {"LF line ends", "v.ini", "1006\nB\nnota", 1005, W, false, true, "ANTES", ""},
         {"CR line ends", "v.ini", "1006\rB\rnota", 1005, W, false, true, "ANTES", ""},
         {"404", "missing.ini", "", 1005, W, false, true, "ANTES", ""},
-        {"redirect", "_fault/redirect?to=/v.ini", "1006\r\nB", 1005, W, false, true, "ANTES", ""},
+        {"redirect", "_fault/redirect?to=/{p}v.ini", "1006\r\nB", 1005, W, false, true, "ANTES",
+         ""},
         {"server error", "_fault/status/500", "", 1005, W, false, true, "ANTES", ""},
     };
     for (const Case& c : cases) {
         site.put("v.ini", c.body);
-        CheckRun run(site.base() + c.path, c.local);
+        CheckRun run(c.path.starts_with("_fault/") ? site.url(c.path) : site.base() + c.path,
+                     c.local);
         run.click();
         const bool failed = c.label2.empty();
         EXPECT_EQ(run.w.Label2.text(), failed ? std::string(kWarningCaption) : c.label2) << c.what;
@@ -137,7 +139,7 @@ TEST(UpdateCheck, WindowKeepsProcessingInputWhileTheFetchWaits) {
     test::CheckSite site;
     site.put("v.ini", std::string("1006\r\nBASE/2020\r\n") + std::string(120, 'n'));
     UpdaterWindow shown;
-    CheckRun run(site.base() + "_fault/slow/400/v.ini", 1005);
+    CheckRun run(site.url("_fault/slow/400/{p}v.ini"), 1005);
     // The window is up; "Fechar" is pressed while the body trickles in.
     struct Input : WindowInput {
         WindowApplication& app;

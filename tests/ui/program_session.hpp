@@ -34,9 +34,18 @@ class ProgramSession {
     // Reads what is available within `ms`; false at the end of the output.
     bool read_some(int ms);
 
+#ifdef _WIN32
+    void* process_ = nullptr;
+    void* in_ = nullptr;
+    void* out_ = nullptr;
+#else
     int pid_ = -1;
     int in_fd_ = -1;
     int out_fd_ = -1;
+#endif
+    // Splits what was read into lines.
+    void take(const char* data, size_t n);
+    void finish();
     std::string partial_;
     std::vector<std::string> lines_;
     size_t checked_ = 0;

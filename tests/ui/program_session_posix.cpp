@@ -92,25 +92,6 @@ bool ProgramSession::read_some(int ms) {
     return true;
 }
 
-bool ProgramSession::wait_for(const std::string& line, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        for (; checked_ < lines_.size(); ++checked_)
-            if (lines_[checked_] == line) {
-                ++checked_;
-                return true;
-            }
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        if (!read_some(100)) {
-            for (; checked_ < lines_.size(); ++checked_)
-                if (lines_[checked_] == line)
-                    return ++checked_, true;
-            return false;
-        }
-    }
-}
-
 void ProgramSession::send(const std::string& line) {
     const std::string text = line + "\n";
     if (in_fd_ >= 0 && write(in_fd_, text.data(), text.size()) < 0)
@@ -145,11 +126,6 @@ int ProgramSession::wait_exit(std::chrono::seconds limit) {
         usleep(20000);
     }
     return status_;
-}
-
-std::vector<std::string> ProgramSession::lines_from(const std::string& from) const {
-    auto it = std::find(lines_.begin(), lines_.end(), from);
-    return {it, lines_.end()};
 }
 
 } // namespace vuz::test

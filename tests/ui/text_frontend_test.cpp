@@ -22,8 +22,13 @@ struct Installed {
     test::TempDir dir;
     fs::path program;
     explicit Installed() {
+#ifdef _WIN32
+        program = dir.path() / "VUZure_zidarivozi.exe";
+        fs::copy_file(std::string("Z:") + VUZURE_PROGRAM, program);
+#else
         program = dir.path() / "VUZure_zidarivozi";
         fs::copy_file(VUZURE_PROGRAM, program);
+#endif
     }
     std::map<std::string, std::string> env(const std::string& site) const {
         return {{"VUZURE_UI", "text"},
@@ -84,6 +89,30 @@ TEST(TextFrontEnd, NewerProgramPublishedOffersTheUpdate) {
     s.send("fechar");
     EXPECT_EQ(s.wait_exit(), 0);
     EXPECT_EQ(s.lines_from("Focus: Atualizar").back(), "Window closed");
+}
+
+TEST(TextFrontEnd, NewerUpdaterPublishedShowsTheMessageThenEndsByItself) {
+#ifndef _WIN32
+    GTEST_SKIP() << "only the Windows program carries the version resource it compares";
+#endif
+    Installed inst;
+    test::CheckSite site;
+    site.put("vVURuderevorod.ini", "1006\r\n");
+    site.put("vVUZure.ini", "1006\r\nBASE/2020\r\n");
+    test::ProgramSession s(inst.program, {}, inst.env(site.base()));
+    // No press at all: the program must end by itself.
+    EXPECT_EQ(s.wait_exit(), 0);
+    const std::vector<std::string> expected{
+        "Dialog \"Mensagem de diálogo\": Nova Versão VURuderevorod disponível, Baixe em "
+        "suporte.example clique em suporte, faça o download da versão atual do "
+        "VUZure_zidarivozi e salve na pasta do programa que esta sendo atualizado ou se "
+        "preferir entre em contato com o suporte.",
+        "Dialog buttons: OK", "Dialog answer: OK", "Window: VOG erp [Atualizador do Sistema]",
+        "Label2: Existe uma versão mais nova do VUZure disponível..."};
+    ASSERT_GE(s.lines().size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(s.lines().begin(), s.lines().begin() + 5), expected);
+    EXPECT_EQ(s.lines().back(), "Window closed");
+    EXPECT_TRUE(s.lines_from("End of input").empty());
 }
 
 TEST(TextFrontEnd, SettingsErrorIsShownAndTheProgramFails) {
