@@ -153,6 +153,11 @@ class Fetch {
             if (parser.is_header_done() && !checked_status) {
                 checked_status = true;
                 check_status(parser.get());
+                // Checked here as well: the parser misses its own limit when body bytes
+                // arrive together with the header.
+                auto length = parser.content_length();
+                if (length && *length > http_body_limit)
+                    throw parse_error(http::error::body_limit);
             }
             if (parser.is_done())
                 break;
