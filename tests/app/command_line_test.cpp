@@ -1,5 +1,7 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace vuz;
@@ -57,5 +59,22 @@ TEST(CommandLineArguments, ComeFromArgvWhereTheSystemSplitsThem) {
     EXPECT_EQ(program_arguments(3, argv), (std::vector<std::string>{"/C", "Pacote novo.tmp"}));
 }
 #endif
+
+// Run by CTest with VUZURE_EXPECT_SPLIT set, "--expect-split" and a few awkward arguments:
+// the program's own arguments, as this build takes them from the system, come back unchanged.
+TEST(ProgramArguments, SurviveTheTripThroughTheSystem) {
+    if (!std::getenv("VUZURE_EXPECT_SPLIT"))
+        return; // the run without arguments has nothing to compare
+    const std::vector<std::string> original = testing::internal::GetArgvs();
+    std::vector<const char*> argv;
+    for (const auto& a : original)
+        argv.push_back(a.c_str());
+    const auto args = program_arguments(static_cast<int>(argv.size()), argv.data());
+    auto marker = std::find(args.begin(), args.end(), "--expect-split");
+    ASSERT_NE(marker, args.end());
+    const std::vector<std::string> rest(marker + 1, args.end());
+    EXPECT_EQ(rest, (std::vector<std::string>{"/C", "Pacote novo.tmp", "a\"b", "C:\\Meu ERP\\",
+                                              "Atualização"}));
+}
 
 } // namespace
