@@ -61,6 +61,8 @@ class Dialog {
                                     owner, nullptr, GetModuleHandleW(nullptr), nullptr));
         SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         SetWindowLongPtrW(hwnd_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+        if (CurrentPalette().dark)
+            UseDarkTitleBar(hwnd_.get());
         for (size_t i = 0; i < model.buttons().size(); ++i) {
             const DialogButton& b = model.buttons()[i];
             HWND h = CreateWindowExW(

@@ -85,4 +85,19 @@ void PaintButton(const DRAWITEMSTRUCT& item, HFONT font, HBITMAP picture) {
     SelectObject(dc, old);
 }
 
+void UseDarkTitleBar(HWND hwnd) {
+    using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+    // Loaded once and kept for the program's life: the windows come and go, the call stays.
+    static SetAttribute set = [] {
+        HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+        return dwm ? reinterpret_cast<SetAttribute>(
+                         reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")))
+                   : nullptr;
+    }();
+    constexpr DWORD kUseImmersiveDarkMode = 20;
+    BOOL on = TRUE;
+    if (set)
+        set(hwnd, kUseImmersiveDarkMode, &on, sizeof on);
+}
+
 } // namespace vuz::win32

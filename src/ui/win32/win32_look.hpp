@@ -29,4 +29,8 @@ void PaintButton(const DRAWITEMSTRUCT& item, HFONT font, HBITMAP picture);
 // A 32-bit top-down DIB section with premultiplied alpha from RGBA rows, for AlphaBlend.
 Bitmap MakePicture(const unsigned char* rgba, int size);
 
+// Asks the system for a dark title bar where it has one (Windows 10 and later); elsewhere
+// nothing changes.
+void UseDarkTitleBar(HWND hwnd);
+
 } // namespace vuz::win32

@@ -43,6 +43,8 @@ MainWindow::MainWindow(UpdaterWindow& model, WindowInput& input) : model_(model)
                                 nullptr, GetModuleHandleW(nullptr), nullptr));
     SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(hwnd_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+    if (CurrentPalette().dark)
+        UseDarkTitleBar(hwnd_.get());
     CreateChildren();
     ApplyDpi(WindowDpi(hwnd_.get()));
     model_.listener = [this](const Control& c) { Refresh(c); };
