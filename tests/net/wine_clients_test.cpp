@@ -73,12 +73,14 @@ TEST_F(WineNet, FtpDownloadFromRealServersInBothModes) {
             FtpRecorder rec(ftp);
             login(ftp, prefix, prefix);
             ftp.Passive = passive;
-            auto dest = temp_.write("VOG.tmp", "old");
+            // An installation folder with accents, as Brazilian users name them.
+            auto dest = temp_.write("Atualiza\u00E7\u00E3o/TEMP/VOG.tmp", "old");
             ftp.Connect();
             std::vector<std::string> lines;
             ftp.List(lines);
             EXPECT_EQ(ftp.Size("VOG.tmp"), 1'000'000);
-            ftp.Get("VOG.tmp", dest.string());
+            auto utf8 = dest.u8string();
+            ftp.Get("VOG.tmp", std::string(utf8.begin(), utf8.end()));
             ftp.Disconnect();
             EXPECT_EQ(rec.take(), "1 2 7 6 end 7 6 end 7 3 4") << prefix << passive;
             EXPECT_EQ(lines.size(), 4u) << prefix;
