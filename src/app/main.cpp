@@ -33,10 +33,9 @@ std::string front_end_name() {
 std::unique_ptr<vuz::Frontend> make_frontend(const std::string& name) {
     if (name == "text") {
         vuz::platform::attach_parent_console();
-        auto text = std::make_unique<vuz::TextFrontend>(stdout, false);
-        if (!text->input().is_terminal())
-            text = std::make_unique<vuz::TextFrontend>(stdout, true);
-        return text;
+        // Boxes wait for an answer only from a person at a terminal.
+        const bool terminal = vuz::platform::ConsoleInput().is_terminal();
+        return std::make_unique<vuz::TextFrontend>(stdout, !terminal);
     }
 #ifdef VUZURE_HAVE_WIN32_UI
     if (name == "win32")
