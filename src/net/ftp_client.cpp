@@ -319,8 +319,11 @@ struct FtpClient::Impl {
             acceptor.listen(1, ec);
         if (ec)
             throw socket_error(ec);
-        FtpReply r = command("PORT " + port_argument(local.address().to_v4().to_bytes(),
-                                                     acceptor.local_endpoint().port()));
+        auto listening = acceptor.local_endpoint(ec);
+        if (ec)
+            throw socket_error(ec);
+        FtpReply r =
+            command("PORT " + port_argument(local.address().to_v4().to_bytes(), listening.port()));
         if (!r.ok())
             throw Error(r.text());
     }
@@ -501,9 +504,14 @@ int64_t FtpClient::Size(const std::string& file_name) {
 void FtpClient::Get(const std::string& source_file, const std::string& dest_path) {
     Impl& d = *impl_;
     d.require_connected();
-    auto path = std::filesystem::u8path(dest_path);
+    std::filesystem::path path;
+    try {
+        path = std::filesystem::u8path(dest_path);
+    } catch (const std::exception&) {
+        throw Error("Cannot create file \"" + dest_path + "\".");
+    }
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(path, ignored); // a failed delete is ignored: creating tells
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
         throw Error("Cannot create file \"" + dest_path + "\".");
