@@ -159,7 +159,12 @@ TEST_F(FtpTest, HostNameIsResolvedFirstAndImageTypeServesSizeAndTransfer) {
     EXPECT_EQ(ftp.Size("VOG.tmp"), 5'000'000);
     ftp.Get("VOG.tmp", dest_.string());
     ftp.Disconnect();
+    // The client waits only 100 ms for QUIT's reply; give a loaded server time to log it.
     auto sent = commands();
+    for (int i = 0; i < 30 && sent.size() < 7; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sent = commands();
+    }
     const std::vector<std::string> expected_start = {"USER " + peer.user, "PASS ****", "TYPE I",
                                                      "SIZE VOG.tmp"};
     ASSERT_GE(sent.size(), 7u);
@@ -237,6 +242,8 @@ TEST_F(FtpTest, RefusedListSizeAndGetKeepTheConnectionInStep) {
     EXPECT_FALSE(held_open(dest_));
     EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
+    for (int i = 0; i < 30 && commands().back() != "QUIT"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(commands().back(), "QUIT");
 }
 
