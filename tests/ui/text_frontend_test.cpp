@@ -91,6 +91,23 @@ TEST(TextFrontEnd, NewerProgramPublishedOffersTheUpdate) {
     EXPECT_EQ(s.lines_from("Focus: Atualizar").back(), "Window closed");
 }
 
+TEST(TextFrontEnd, UpToDateFocusesFecharAndEnterCloses) {
+    Installed inst;
+    test::CheckSite site;
+    site.put("vVUZure.ini", "0\r\nBASE/2020");
+    test::ProgramSession s(inst.program, {}, inst.env(site.base()));
+    ASSERT_TRUE(s.wait_for("Focus: Fechar"));
+    s.send("enter");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(s.lines_from("Window: VOG erp [Atualizador do Sistema]"),
+              (std::vector<std::string>{"Window: VOG erp [Atualizador do Sistema]",
+                                        "Label2: Seu VUZure está com a última versão...",
+                                        "Label2 colour: blue", "Gauge: 0%", "lblstatus: .",
+                                        "lblcontador: .", "Memo1: shown", "Memo1 lines: 1",
+                                        "| BASE/2020", "Status: Aguarde...", "Enabled: Fechar",
+                                        "Focus: Fechar", "Window closed"}));
+}
+
 TEST(TextFrontEnd, NewerUpdaterPublishedShowsTheMessageThenEndsByItself) {
 #ifndef _WIN32
     GTEST_SKIP() << "only the Windows program carries the version resource it compares";

@@ -136,6 +136,7 @@ void attach_parent_console() {
         return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
         return;
+    SetConsoleOutputCP(CP_UTF8); // the program's lines are UTF-8
     FILE* f = nullptr;
     freopen_s(&f, "CONOUT$", "w", stdout);
     freopen_s(&f, "CONOUT$", "w", stderr);
