@@ -174,6 +174,17 @@ TEST_F(FtpTest, HostNameIsResolvedFirstAndImageTypeServesSizeAndTransfer) {
     EXPECT_EQ(sent[6], "QUIT");
 }
 
+TEST_F(FtpTest, PassiveDataConnectionGoesToTheControlConnectionsServer) {
+    // The reply names another address: following it would fail (nothing listens there).
+    FtpPeer peer = fault_server({"pasv-elsewhere"});
+    FtpClient ftp;
+    login(ftp, peer);
+    ftp.Passive = true;
+    ftp.Connect();
+    ftp.Get("VOG.tmp", dest_.string());
+    EXPECT_EQ(read_file(dest_), package);
+}
+
 // ---- failures ------------------------------------------------------------------------------
 
 TEST_F(FtpTest, FailuresBeforeLoginCloseTheConnection) {
