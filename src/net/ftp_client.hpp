@@ -43,6 +43,13 @@ class FtpClient {
     std::function<void(WorkMode mode)> OnWorkEnd;
 
     // Each throws vuz::Error with the library's or the server's text on failure.
+    // While they wait they call the pump (125 ms slices while connecting, 250 ms slices in
+    // which nothing arrived). The pump may call Disconnect: the running call then fails with
+    // "Disconnected.", its file closed. The pump must not destroy the client.
+    // Limits: 120 s to connect, 10 s for the server's active data connection; replies and data
+    // are awaited without limit (the user can press "Fechar").
+    // After a failed List/Size/Get the connection stays open and in step; a failure before the
+    // login completes closes it (states 3, 4) before the error is thrown.
     void Connect();
     void List(std::vector<std::string>& dest);
     int64_t Size(const std::string& file_name); // -1 when the server gives no size
