@@ -153,6 +153,14 @@ TEST(SwapStep, RefusedNameWritesAndStartsNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / kShellScriptName));
 }
 
+TEST(SwapStep, ReplacesAScriptLeftInTheCurrentDirectory) {
+    test::TempDir dir;
+    test::CurrentDir here(dir.path());
+    dir.write(kBatchScriptName, std::string(10000, 'x'));
+    write_script_file(kBatchScriptName, "new\r\n");
+    EXPECT_EQ(test::read_file(dir.path() / kBatchScriptName), "new\r\n");
+}
+
 TEST(SwapStep, UnwritableCurrentDirectoryStopsTheStep) {
     test::TempDir dir;
     // A folder of the script's name cannot be opened as the script file.

@@ -154,3 +154,23 @@ TEST_F(UpdateRun, RefusedPackageNameStopsBeforeConnecting) {
 
 } // namespace
 } // namespace vuz::update
+
+namespace vuz::update {
+namespace {
+
+TEST_F(UpdateRun, TempThatCannotBeMadeFailsAsTheDownloadsFile) {
+    std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(1000);
+    std::ofstream(app / "TEMP") << "a file where the folder belongs";
+    start(Peer::Pyftpdlib);
+    try {
+        run();
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot create file"), std::string::npos) << e.what();
+    }
+    expect_stopped_window();
+    EXPECT_TRUE(ftpupdate.Connected());
+}
+
+} // namespace
+} // namespace vuz::update
