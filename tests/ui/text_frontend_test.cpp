@@ -52,7 +52,9 @@ TEST(TextFrontEnd, StartWithoutSiteThenKeysThenEnd) {
                              "Memo1: shown", "Memo1 lines: 0", "Status: Aguarde...",
                              "Enabled: Verificar versão, Fechar", "Focus: Verificar versão"}));
     // Enter checks again; Esc does nothing; unknown words are named; Tab moves to "Fechar".
-    for (const char* press : {"enter", "esc", "abrir", "tab"})
+    s.send("enter");
+    ASSERT_TRUE(s.wait_for("Box answer: OK"));
+    for (const char* press : {"esc", "abrir", "tab"})
         s.send(press);
     ASSERT_TRUE(s.wait_for("Focus: Fechar"));
     s.send("Fechar");
