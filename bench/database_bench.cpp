@@ -118,7 +118,7 @@ void drop_database(const vuz::db::FirebirdClient& client, const std::string& pat
 int statements(size_t count) {
     const char* dir_env = std::getenv("VUZURE_TEST_FB_DIR");
     const std::string dir = dir_env ? dir_env : "/tmp/vuzure-firebird-db";
-    vuz::db::FirebirdClient client("libfbclient.so.2");
+    const auto& client = vuz::db::FirebirdClient::shared("libfbclient.so.2");
 
     std::string script, isql;
     for (size_t i = 0; i < count; ++i) {

@@ -19,7 +19,7 @@ void ErpDatabase::Open() {
     if (Connected())
         return;
     if (!client_)
-        client_ = std::make_unique<FirebirdClient>(client_library_);
+        client_ = &FirebirdClient::shared(client_library_);
     database_ = Attachment(*client_, DatabaseName, database_parameter_block(Params));
 }
 

@@ -36,7 +36,7 @@ class ErpDatabase {
 
   private:
     std::string client_library_;
-    std::unique_ptr<FirebirdClient> client_;
+    const FirebirdClient* client_ = nullptr;
     Attachment database_;
     Transaction transaction_; // declared last: gone before the attachment it runs on
 };

@@ -1,5 +1,10 @@
 #include "database/firebird_client.hpp"
 
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace vuz::db {
 
 FirebirdClient::FirebirdClient(const std::string& library_name) : library_(library_name) {
@@ -25,6 +30,19 @@ FirebirdClient::FirebirdClient(const std::string& library_name) : library_(libra
     dsql_sql_info = library_.function<decltype(dsql_sql_info)>("isc_dsql_sql_info");
     vax_integer = library_.function<decltype(vax_integer)>("isc_vax_integer");
     interpret = library_.function<decltype(interpret)>("fb_interpret");
+    shutdown = library_.function<decltype(shutdown)>("fb_shutdown");
+}
+
+const FirebirdClient& FirebirdClient::shared(const std::string& library_name) {
+    static std::mutex guard;
+    // Never destroyed: the library's own exit handlers end its threads, and unloading it
+    // after them (or before) crashes the process on its way out.
+    static auto* clients = new std::map<std::string, std::unique_ptr<FirebirdClient>>;
+    std::lock_guard lock(guard);
+    auto& client = (*clients)[library_name];
+    if (!client)
+        client = std::make_unique<FirebirdClient>(library_name);
+    return *client;
 }
 
 std::string FirebirdClient::error_text(const ISC_STATUS* status) const {

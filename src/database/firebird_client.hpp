@@ -14,10 +14,17 @@ struct FirebirdError : Error {
     using Error::Error;
 };
 
+// The library starts threads of its own and must not be unloaded while they run, so the
+// program loads each library once (shared()) and keeps it for the life of the process.
 class FirebirdClient {
   public:
     // Throws vuz::Error when the library cannot be loaded or lacks an entry point.
     explicit FirebirdClient(const std::string& library_name);
+    FirebirdClient(const FirebirdClient&) = delete;
+    FirebirdClient& operator=(const FirebirdClient&) = delete;
+
+    // The process's one client from `library_name`, loaded at the first call that succeeds.
+    static const FirebirdClient& shared(const std::string& library_name);
 
     // Throws FirebirdError with the interpreted text when `status` holds an error.
     void check(const ISC_STATUS* status) const;
@@ -41,6 +48,7 @@ class FirebirdClient {
     decltype(&::isc_dsql_sql_info) dsql_sql_info;
     decltype(&::isc_vax_integer) vax_integer;
     decltype(&::fb_interpret) interpret;
+    decltype(&::fb_shutdown) shutdown;
 
   private:
     platform::DynamicLibrary library_;

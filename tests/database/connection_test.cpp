@@ -10,6 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// A connection string without a server opens the client's embedded engine inside this
+// process; LeakSanitizer's end-of-process thread scan trips over that engine's threads now
+// and then, so this binary runs without the leak check (AddressSanitizer's other checks stay).
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 namespace {
 
 using vuz::test::RecordingApplication;

@@ -31,8 +31,7 @@ std::string test_db_password() {
 }
 
 const db::FirebirdClient& firebird_client() {
-    static db::FirebirdClient client("libfbclient.so.2");
-    return client;
+    return db::FirebirdClient::shared("libfbclient.so.2");
 }
 
 std::string test_dpb() {
