@@ -82,14 +82,21 @@ void TextFrontend::print(const std::string& line) {
     std::fflush(out_);
 }
 
-// A text of several lines: the first after `head`, each further one after "| ".
+// A text of several lines: the first after `head`, each further one after "| ". A box breaks
+// its text at CR LF, a lone CR or a lone LF alike (the database box separates its lines with
+// CR alone), so each of them starts a new output line.
 void TextFrontend::print_text(const std::string& head, const std::string& text) {
-    MemoLines lines;
-    lines.Add(text);
     bool first = true;
-    for (const auto& l : lines.Lines()) {
-        print(first ? head + l : "| " + l);
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find_first_of("\r\n", start);
+        std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        print(first ? head + line : "| " + line);
         first = false;
+        if (end == std::string::npos)
+            return;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
 }
 
