@@ -111,9 +111,6 @@ TEST(TextFrontEnd, UpToDateFocusesFecharAndEnterCloses) {
 }
 
 TEST(TextFrontEnd, NewerUpdaterPublishedShowsTheMessageThenEndsByItself) {
-#ifndef _WIN32
-    GTEST_SKIP() << "only the Windows program carries the version resource it compares";
-#endif
     Installed inst;
     test::CheckSite site;
     site.put("vVURuderevorod.ini", "1006\r\n");

@@ -2,11 +2,38 @@
 
 #include "version/pe_version_reader.hpp"
 
+#include <sys/stat.h>
+
 namespace vuz::platform {
+
+namespace {
+
+// The Linux program is an ELF file, which has no version resource. Asked for its own file
+// (the self-check reads it), it answers with the version the Windows program's resource
+// carries, which the build passes in, so that the self-check works the same on both.
+bool is_running_program(const std::string& path) {
+    struct stat file {
+    }, self{};
+    return ::stat(path.c_str(), &file) == 0 && ::stat("/proc/self/exe", &self) == 0 &&
+           file.st_dev == self.st_dev && file.st_ino == self.st_ino;
+}
+
+constexpr uint32_t word(uint32_t high, uint32_t low) {
+    return high << 16 | low;
+}
+
+} // namespace
 
 // No system service reads Windows version resources here; our own PE reader does.
 std::optional<FixedFileVersion> read_fixed_file_version(const std::string& path) {
-    return pe::read_fixed_version_of_file(path);
+    if (auto version = pe::read_fixed_version_of_file(path))
+        return version;
+    if (!is_running_program(path))
+        return std::nullopt;
+    return FixedFileVersion{word(VUZURE_FILE_VERSION_1, VUZURE_FILE_VERSION_2),
+                            word(VUZURE_FILE_VERSION_3, VUZURE_FILE_VERSION_4),
+                            word(VUZURE_PRODUCT_VERSION_1, VUZURE_PRODUCT_VERSION_2),
+                            word(VUZURE_PRODUCT_VERSION_3, VUZURE_PRODUCT_VERSION_4)};
 }
 
 } // namespace vuz::platform
