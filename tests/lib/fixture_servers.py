@@ -16,6 +16,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -65,9 +66,11 @@ def launch(name, argv, work):
 def start(state):
     work = state + ".d"
     shutil.rmtree(work, ignore_errors=True)
-    site = os.path.join(work, "site")
-    os.makedirs(site)
-    os.chmod(work, 0o755)
+    os.makedirs(work)
+    # vsftpd serves as an unprivileged account, which must reach the files: the build folder
+    # may lie below a folder only root can enter (a clone in a private temporary folder).
+    site = tempfile.mkdtemp(prefix="vuzure-peers-", dir="/tmp")
+    os.chmod(site, 0o755)
     with open(os.path.join(site, "VOG.tmp"), "wb") as f:
         f.write(package_bytes(1_000_000))
     with open(os.path.join(site, "readme.txt"), "wb") as f:
@@ -77,6 +80,8 @@ def start(state):
     with open(os.path.join(site, "latin.txt"), "wb") as f:
         f.write("ação\r\n".encode("latin-1"))
     lines = ["SITE " + site]
+    with open(os.path.join(work, "site"), "w") as f:
+        f.write(site)
     pids = []
 
     def record(name, argv, prefix):
@@ -134,6 +139,11 @@ def stop(state):
             except ProcessLookupError:
                 pass
     os.remove(state)
+    try:
+        with open(os.path.join(state + ".d", "site")) as f:
+            shutil.rmtree(f.read().strip(), ignore_errors=True)
+    except OSError:
+        pass
     shutil.rmtree(state + ".d", ignore_errors=True)
 
 
