@@ -1,7 +1,9 @@
 #include "ui/updater_form.hpp"
 
-#include "core/error.hpp"
+#include "database/erp_connection.hpp"
+#include "net/ftp_client.hpp"
 #include "platform/module_path.hpp"
+#include "update/update_run.hpp"
 #include "version/file_version.hpp"
 #include "version/self_check.hpp"
 #include "version/update_check.hpp"
@@ -9,34 +11,18 @@
 #include <chrono>
 #include <thread>
 
-#ifdef VUZURE_HAVE_NET
-#include "net/ftp_client.hpp"
-#endif
-#ifdef VUZURE_HAVE_DATABASE
-#include "database/erp_connection.hpp"
-#endif
-#ifdef VUZURE_HAVE_UPDATE
-#include "update/update_run.hpp"
-#endif
-
 namespace vuz {
 
 Tfrmproutupdate::Tfrmproutupdate(WindowApplication& app, Settings settings,
                                  std::vector<std::string> arguments, std::string exe_path)
     : app_(app), settings_(std::move(settings)), arguments_(std::move(arguments)),
       exe_path_(std::move(exe_path)) {
-#ifdef VUZURE_HAVE_NET
     ftpupdate_ = std::make_unique<net::FtpClient>([this] { app_.ProcessMessages(); });
-#ifdef VUZURE_HAVE_UPDATE
     ftpupdate_->OnStatus = [this](int status, const std::string& text) {
         update::ftpupdateStatus(window_, status, text);
     };
     ftpupdate_->OnWorkEnd = [this](net::WorkMode mode) { update::ftpupdateWorkEnd(window_, mode); };
-#endif
-#endif
-#ifdef VUZURE_HAVE_DATABASE
     database_ = db::make_erp_database();
-#endif
 }
 
 Tfrmproutupdate::~Tfrmproutupdate() = default;
@@ -58,7 +44,6 @@ void Tfrmproutupdate::BitBtn2Click() {
 }
 
 void Tfrmproutupdate::BitBtn1Click() {
-#if defined(VUZURE_HAVE_UPDATE) && defined(VUZURE_HAVE_NET) && defined(VUZURE_HAVE_DATABASE)
     update::UpdateRunParts parts{
         window_,
         ctx_,
@@ -70,16 +55,11 @@ void Tfrmproutupdate::BitBtn1Click() {
         [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
         [this] { bfecharClick(); }};
     update::BitBtn1Click(parts);
-#else
-    throw Error("The update run is not built yet");
-#endif
 }
 
 void Tfrmproutupdate::bfecharClick() {
-#ifdef VUZURE_HAVE_NET
-    if (ftpupdate_ && ftpupdate_->Connected())
+    if (ftpupdate_->Connected())
         ftpupdate_->Disconnect();
-#endif
     close_window();
 }
 
