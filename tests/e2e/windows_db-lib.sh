@@ -39,13 +39,14 @@ ATTENTION_LINES=(
   '| Entre em contato com suporte para esclarecer qualquer dúvida.'
 )
 
-# expect_lines FILE LINES...: the lines follow one another in FILE, each whole.
+# expect_lines FILE LINES...: the lines follow one another in FILE, each whole (the Windows
+# program's console ends its lines with CR LF).
 expect_lines() {
   local file=$1
   shift
   local expected actual
   expected=$(printf '%s\n' "$@")
-  actual=$(grep -F -x -A$(($# - 1)) -- "$1" "$file" | head -n $#) || true
+  actual=$(tr -d '\r' <"$file" | grep -F -x -A$(($# - 1)) -- "$1" | head -n $#) || true
   [ "$actual" = "$expected" ] || fail "expected the lines:
 $expected
 got:
