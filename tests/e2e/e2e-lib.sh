@@ -24,10 +24,11 @@ run_updater() {
     sleep 0.1
   done
   echo "Atualizar" >&3
-  # A failed run leaves the window open: "Fechar" ends it once the run has stopped.
+  # A failed run leaves the window open: "Fechar" ends it once the run has stopped (once a
+  # line matching E2E_FAILURE_LINE is out, when a scenario names its own failure).
   for _ in $(seq 1200); do
     kill -0 "$pid" 2>/dev/null || break
-    if grep -q '^Error box\|^Attention box' "$out" 2>/dev/null && [ -n "${E2E_CLOSE_AFTER_FAILURE:-}" ]; then
+    if grep -q "${E2E_FAILURE_LINE:-^Error box\|^Attention box}" "$out" 2>/dev/null && [ -n "${E2E_CLOSE_AFTER_FAILURE:-}" ]; then
       sleep 1
       echo "Fechar" >&3 || true
       break

@@ -52,3 +52,30 @@ $expected
 got:
 $actual"
 }
+
+# hold_pr010_lock: another connection changes PR010's row and keeps its transaction open,
+# so that any other change of that row meets a lock conflict; release_pr010_lock rolls it
+# back. The holder is a separate isql session fed through a FIFO.
+hold_pr010_lock() {
+  local fifo="$DEMO_WORK/lock-input"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB" \
+    <"$fifo" >"$DEMO_WORK/lock.out" 2>&1 &
+  echo $! >>"$DEMO_WORK/pids"
+  exec 4>"$fifo"
+  echo "UPDATE PR010 SET FONE = 'trancado';" >&4
+  local probe
+  for _ in $(seq 100); do
+    probe=$(printf 'SET TRANSACTION NO WAIT;\nUPDATE PR010 SET FONE = FONE;\nROLLBACK;\n' |
+      isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB" 2>&1) || true
+    case $probe in *"update conflicts"* | *"lock conflict"*) return 0 ;; esac
+    sleep 0.1
+  done
+  fail "the row of PR010 could not be locked"
+}
+
+release_pr010_lock() {
+  printf 'ROLLBACK;\nQUIT;\n' >&4
+  exec 4>&-
+}
