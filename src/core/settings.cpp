@@ -33,7 +33,12 @@ const std::array<Key, 8> kKeys{{
     {"DbPassword", "VUZURE_DB_PASSWORD", true, &Settings::DbPassword},
 }};
 
+// FtpMode is read on its own below: it is a choice, not a text.
+const Key kFtpModeKey{"FtpMode", "VUZURE_FTP_MODE", false, nullptr};
+
 const Key* find_key(const std::string& name) {
+    if (name == kFtpModeKey.name)
+        return &kFtpModeKey;
     for (const Key& key : kKeys)
         if (name == key.name)
             return &key;
@@ -120,6 +125,28 @@ Settings load_settings(const std::string& app_folder) {
         if (key.text == &Settings::UpdateSite &&
             (!starts_with_http(*value) || value->back() != '/'))
             throw Error(source + ": 'UpdateSite' deve começar com http:// e terminar com /");
+    }
+    {
+        std::optional<std::string> mode;
+        std::string source = "Arquivo de configurações " + path;
+        if (auto it = values.find(kFtpModeKey.name); it != values.end() && !it->second.empty())
+            mode = it->second;
+        if (auto env = platform::environment_variable(kFtpModeKey.variable); env && !env->empty()) {
+            mode = *env;
+            source = "Variável de ambiente " + std::string(kFtpModeKey.variable);
+        }
+        if (mode) {
+            const std::string m = upper_az(*mode);
+            if (m == "ACTIVE")
+                settings.FtpMode = FtpModeSetting::Active;
+            else if (m == "PASSIVE")
+                settings.FtpMode = FtpModeSetting::Passive;
+            else if (m == "AUTO")
+                settings.FtpMode = FtpModeSetting::Auto;
+            else
+                throw Error(source + ": 'FtpMode' deve ser active, passive ou auto, não '" + *mode +
+                            "'");
+        }
     }
     return settings;
 }

@@ -7,8 +7,12 @@
 
 namespace vuz {
 
+// How the FTP data connections are made. Auto: active first, passive when the server
+// cannot connect back.
+enum class FtpModeSetting { Active, Passive, Auto };
+
 struct Settings {
-    std::string UpdateSite;     // "http://host[:port]/...", with a closing "/"
+    std::string UpdateSite; // "http://host[:port]/...", with a closing "/"
     std::string SupportAddress;
     std::string FtpHost;
     uint16_t FtpPort = 21;
@@ -16,6 +20,8 @@ struct Settings {
     std::string FtpPassword;
     std::string DbUser = "SYSDBA";
     std::string DbPassword;
+
+    FtpModeSetting FtpMode = FtpModeSetting::Auto;
 };
 
 // Throws vuz::Error naming the file and the key when the file is malformed or a required

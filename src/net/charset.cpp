@@ -122,6 +122,12 @@ std::string charset_of(std::string_view content_type) {
 }
 
 std::string decode_body(std::string_view body, std::optional<std::string_view> content_type) {
+    // A UTF-8 byte-order mark (as Windows editors save a file) is never content. As browsers
+    // do, it also outweighs the charset the server declares: a site serving text/plain
+    // without one would otherwise turn it into three letters before line 1.
+    constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+    if (body.starts_with(utf8_bom))
+        return checked_utf8(body.substr(utf8_bom.size()));
     if (!content_type)
         return latin1_to_utf8(body);
     std::string media = lower(strip(content_type->substr(0, content_type->find(';'))));

@@ -27,9 +27,24 @@ constexpr auto quit_reply_limit = std::chrono::milliseconds(100);
 // filling memory.
 constexpr size_t max_control_line = 1 << 20;
 constexpr size_t data_chunk = 256 * 1024;
+// A listing or a multi-line reply beyond this is a broken or hostile peer, not a directory.
+constexpr size_t max_listing = 16 * 1024 * 1024;
+constexpr size_t max_reply = 16 * 1024 * 1024;
+constexpr auto work_interval = std::chrono::milliseconds(100);
 
 // The connection ended under a running call: by the user (Disconnect) or by the server.
 struct ConnectionGone : Error {
+    using Error::Error;
+};
+
+// The server could not make the active data connection: passive mode may get through.
+struct ActiveFailed : Error {
+    using Error::Error;
+};
+
+// A failure on our side while data arrive (a full disk, a listing over its cap): it is what
+// the user sees, not the server's reply to the broken transfer.
+struct LocalFailure : Error {
     using Error::Error;
 };
 
@@ -54,6 +69,8 @@ struct FtpClient::Impl {
     FtpReplyAssembler assembler;
     std::array<char, 4096> control_chunk{};
     std::vector<char> data_buffer = std::vector<char>(data_chunk);
+    bool report_work = false; // only a Get shows its progress
+    int64_t work_base = 0;    // bytes the file held before this transfer (a resume)
 
     void status(int code, const std::string& text) {
         if (self.OnStatus)
@@ -139,8 +156,13 @@ struct FtpClient::Impl {
     }
 
     FtpReply read_reply() {
+        size_t total = 0;
         for (;;) {
             std::string line = read_line();
+            total += line.size() + 2;
+            if (total > max_reply)
+                server_closed_out_of_step("The FTP server sent a reply longer than " +
+                                          std::to_string(max_reply) + " bytes.");
             std::optional<FtpReply> reply;
             try {
                 reply = assembler.add_line(line);
@@ -325,7 +347,7 @@ struct FtpClient::Impl {
         FtpReply r =
             command("PORT " + port_argument(local.address().to_v4().to_bytes(), listening.port()));
         if (!r.ok())
-            throw Error(r.text());
+            throw ActiveFailed(r.text());
     }
 
     void accept_data_connection() {
@@ -333,19 +355,34 @@ struct FtpClient::Impl {
             return;
         int gen = generation;
         error_code ec;
-        data = tcp::socket(io.context());
-        // A native accept: on Windows a readiness wait on a listening socket is not reliable.
-        auto result = io.wait([&](WaiterDone done) { acceptor.async_accept(data, done); },
-                              [&] {
-                                  error_code ignored;
-                                  acceptor.close(ignored);
-                              },
-                              idle_slice, Clock::now() + accept_limit, PumpMode::WhenIdle, ec);
-        check_alive(gen);
-        if (result == WaitResult::TimedOut)
-            throw Error("Accept timed out.");
+        const auto server = control.remote_endpoint(ec).address();
         if (ec)
-            throw socket_error(ec);
+            server_closed(socket_error_text(ec));
+        const auto deadline = Clock::now() + accept_limit;
+        for (;;) {
+            data = tcp::socket(io.context());
+            // A native accept: on Windows a readiness wait on a listening socket is not
+            // reliable.
+            auto result = io.wait([&](WaiterDone done) { acceptor.async_accept(data, done); },
+                                  [&] {
+                                      error_code ignored;
+                                      acceptor.close(ignored);
+                                  },
+                                  idle_slice, deadline, PumpMode::WhenIdle, ec);
+            check_alive(gen);
+            if (result == WaitResult::TimedOut)
+                throw ActiveFailed("Accept timed out.");
+            if (ec)
+                throw socket_error(ec);
+            // Only the server we logged in to may deliver the package: anyone else who
+            // reaches our port first is turned away and the wait goes on.
+            error_code peer_ec;
+            const auto peer = data.remote_endpoint(peer_ec).address();
+            if (!peer_ec && peer == server)
+                break;
+            error_code ignored;
+            data.close(ignored);
+        }
         error_code ignored;
         acceptor.close(ignored);
     }
@@ -363,16 +400,31 @@ struct FtpClient::Impl {
         data.non_blocking(true, nb_ec);
         if (nb_ec)
             throw socket_error(nb_ec);
+        int64_t received = work_base;
+        auto next_report = Clock::now();
         for (;;) {
             error_code ec;
             size_t n = data.read_some(asio::buffer(data_buffer), ec);
             if (!ec) {
                 sink(data_buffer.data(), n);
+                received += static_cast<int64_t>(n);
+                if (report_work && Clock::now() >= next_report) {
+                    next_report = Clock::now() + work_interval;
+                    if (self.OnWork)
+                        self.OnWork(received);
+                    io.pump();
+                    check_alive(gen);
+                }
                 continue;
             }
             if (ec == asio::error::eof)
                 return;
             if (ec == asio::error::would_block) {
+                if (report_work && self.OnWork && Clock::now() >= next_report) {
+                    // A slow link: show what has come so far before waiting for more.
+                    next_report = Clock::now() + work_interval;
+                    self.OnWork(received);
+                }
                 error_code wait_ec;
                 wait_for(data, tcp::socket::wait_read, idle_slice, std::nullopt, wait_ec);
                 check_alive(gen);
@@ -389,26 +441,55 @@ struct FtpClient::Impl {
     }
 
     // One data transfer: the states 6 then 7/8 and the end-of-transfer event around it.
-    template <class Sink> void transfer(const std::string& line, Sink&& sink) {
+    // With `offset` > 0 the server is asked to restart there; when it refuses,
+    // `restart_from_zero` runs and the transfer starts at 0. Returns the offset used.
+    template <class Sink, class Restart>
+    int64_t transfer(const std::string& line, Sink&& sink, int64_t offset,
+                     Restart&& restart_from_zero) {
         status(ftpTransfer, "Transfer starting.");
         bool owes_reply = false; // the server answered 1xx and owes a final reply
         try {
-            prepare_data_connection();
-            send_command(line);
-            FtpReply first = read_reply();
-            if (first.preliminary()) {
-                owes_reply = true;
-                accept_data_connection();
-                receive_all(sink, owes_reply);
-                FtpReply final_reply = read_final_reply();
-                owes_reply = false;
-                if (final_reply.code >= 300)
-                    throw Error(final_reply.text());
-            } else if (first.code >= 300) {
-                throw Error(first.text());
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    prepare_data_connection();
+                    if (offset > 0) {
+                        FtpReply rest = command("REST " + std::to_string(offset));
+                        if (rest.code != 350) {
+                            offset = 0;
+                            restart_from_zero();
+                        }
+                    }
+                    work_base = offset;
+                    send_command(line);
+                    FtpReply first = read_reply();
+                    if (first.preliminary()) {
+                        owes_reply = true;
+                        accept_data_connection();
+                        receive_all(sink, owes_reply);
+                        FtpReply final_reply = read_final_reply();
+                        owes_reply = false;
+                        if (final_reply.code >= 300)
+                            throw Error(final_reply.text());
+                    } else if (first.code == 425 && !self.Passive) {
+                        throw ActiveFailed(first.text());
+                    } else if (first.code >= 300) {
+                        throw Error(first.text());
+                    }
+                    break;
+                } catch (const ActiveFailed&) {
+                    if (self.Passive || !self.PassiveFallback || attempt > 0)
+                        throw;
+                    // No byte has arrived: the same transfer again, passive from now on.
+                    close_data();
+                    if (owes_reply)
+                        ++owed_replies;
+                    owes_reply = false;
+                    self.Passive = true;
+                }
             }
             close_data();
             status(ftpReady, "Transfer complete.");
+            return offset;
         } catch (const ConnectionGone&) {
             throw;
         } catch (const Error&) {
@@ -430,6 +511,11 @@ struct FtpClient::Impl {
             receive_data(sink);
         } catch (const ConnectionGone&) {
             end_of_transfer();
+            throw;
+        } catch (const LocalFailure&) {
+            end_of_transfer();
+            read_final_reply();
+            owes_reply = false;
             throw;
         } catch (const Error&) {
             end_of_transfer();
@@ -477,7 +563,16 @@ void FtpClient::List(std::vector<std::string>& dest) {
     Impl& d = *impl_;
     d.require_connected();
     std::string text;
-    d.transfer("LIST", [&](const char* p, size_t n) { text.append(p, n); });
+    d.report_work = false;
+    d.transfer(
+        "LIST",
+        [&](const char* p, size_t n) {
+            if (text.size() + n > max_listing)
+                throw LocalFailure("The FTP server sent a listing longer than " +
+                                   std::to_string(max_listing) + " bytes.");
+            text.append(p, n);
+        },
+        0, [] {});
     dest.clear();
     size_t start = 0;
     while (start < text.size()) {
@@ -501,7 +596,8 @@ int64_t FtpClient::Size(const std::string& file_name) {
     return parse_size(r.text());
 }
 
-void FtpClient::Get(const std::string& source_file, const std::string& dest_path) {
+int64_t FtpClient::Get(const std::string& source_file, const std::string& dest_path,
+                       int64_t resume_from) {
     Impl& d = *impl_;
     d.require_connected();
     std::filesystem::path path;
@@ -510,20 +606,56 @@ void FtpClient::Get(const std::string& source_file, const std::string& dest_path
     } catch (const std::exception&) {
         throw Error("Cannot create file \"" + dest_path + "\".");
     }
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored); // a failed delete is ignored: creating tells
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw Error("Cannot create file \"" + dest_path + "\".");
-    d.use_image_type();
-    d.transfer("RETR " + source_file, [&](const char* p, size_t n) {
-        file.write(p, static_cast<std::streamsize>(n));
+    std::ofstream file;
+    auto create = [&] {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored); // a failed delete is ignored: creating tells
+        file.open(path, std::ios::binary | std::ios::trunc);
         if (!file)
-            throw Error("Cannot write to file \"" + dest_path + "\".");
-    });
+            throw Error("Cannot create file \"" + dest_path + "\".");
+    };
+    if (resume_from > 0) {
+        // Keep exactly the bytes the restart offset names, whatever came after them.
+        std::error_code ec;
+        std::filesystem::resize_file(path, static_cast<uintmax_t>(resume_from), ec);
+        if (!ec)
+            file.open(path, std::ios::binary | std::ios::app);
+        if (ec || !file)
+            resume_from = 0;
+    }
+    if (resume_from == 0)
+        create();
+    d.use_image_type();
+    d.report_work = true;
+    struct Off {
+        bool& f;
+        ~Off() { f = false; }
+    } off{d.report_work};
+    int64_t started_at = d.transfer(
+        "RETR " + source_file,
+        [&](const char* p, size_t n) {
+            file.write(p, static_cast<std::streamsize>(n));
+            if (!file)
+                throw LocalFailure("Cannot write to file \"" + dest_path + "\".");
+        },
+        resume_from,
+        [&] {
+            file.close();
+            create();
+        });
     file.close();
     if (file.fail())
         throw Error("Cannot write to file \"" + dest_path + "\".");
+    return started_at;
+}
+
+std::string FtpClient::ModificationTime(const std::string& file_name) {
+    Impl& d = *impl_;
+    d.require_connected();
+    FtpReply r = d.command("MDTM " + file_name);
+    if (r.code != 213)
+        return "";
+    return r.text();
 }
 
 void FtpClient::Disconnect() {

@@ -38,9 +38,16 @@ class FtpClient {
     std::string Username;
     std::string Password;
     bool Passive = false;
+    // Active first; when the server cannot connect back (a 425, a refused PORT, or no
+    // connection within the accept time) the session turns passive and retries that transfer
+    // once. Networks behind NAT or a firewall never let the active connection through.
+    bool PassiveFallback = false;
 
     std::function<void(int status, const std::string& text)> OnStatus;
     std::function<void(WorkMode mode)> OnWorkEnd;
+    // While a Get receives: the bytes of the whole file so far (a resumed part included), at
+    // most about ten times a second; the pump runs right after, so the window shows it.
+    std::function<void(int64_t received)> OnWork;
 
     // Each throws vuz::Error with the library's or the server's text on failure.
     // While they wait they call the pump (125 ms slices while connecting, 250 ms slices in
@@ -53,7 +60,13 @@ class FtpClient {
     void Connect();
     void List(std::vector<std::string>& dest);
     int64_t Size(const std::string& file_name); // -1 when the server gives no size
-    void Get(const std::string& source_file, const std::string& dest_path);
+    // With `resume_from` > 0 the file keeps its first `resume_from` bytes and the server is
+    // asked to restart there; when it refuses, the file is written from the start. Returns the
+    // offset the transfer actually started at.
+    int64_t Get(const std::string& source_file, const std::string& dest_path,
+                int64_t resume_from = 0);
+    // The file's modification time as the server gives it, "" when it gives none.
+    std::string ModificationTime(const std::string& file_name);
     void Disconnect(); // never throws
     bool Connected() const;
 

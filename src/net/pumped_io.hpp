@@ -56,6 +56,12 @@ class PumpedIo {
 
     boost::asio::io_context& context() { return io_; }
 
+    // Lets the window process its messages now (progress shown while data keep arriving).
+    void pump() {
+        if (pump_)
+            pump_();
+    }
+
     // Waits until `start(handler)` completes, the deadline passes (then `cancel` runs and the
     // wait is drained) or the operation fails (Aborted, with the error in `error`).
     template <class Start, class Cancel>

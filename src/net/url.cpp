@@ -2,6 +2,7 @@
 
 #include "core/error.hpp"
 
+#include <string_view>
 #include <vector>
 
 namespace vuz::net {
@@ -56,9 +57,54 @@ std::string remove_dot_segments(const std::string& path) {
     return result;
 }
 
+bool allowed_in_target(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::string_view("-._~!$&'()*+,;=:@/?%").find(static_cast<char>(c)) !=
+           std::string_view::npos;
+}
+
+std::string percent_encoded(unsigned char c) {
+    const char* hex = "0123456789ABCDEF";
+    return {'%', hex[c >> 4], hex[c & 15]};
+}
+
+// Names from the command line and the version file end up here: a CR or LF would split the
+// request and add headers of someone else's choosing, so control characters are refused.
+void refuse_control_characters(const std::string& url) {
+    bool bad = false;
+    std::string shown;
+    for (char ch : url) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            bad = true;
+            shown += percent_encoded(c);
+        } else {
+            shown += ch;
+        }
+    }
+    if (bad)
+        throw Error("Invalid character in address: " + shown);
+}
+
+// Blanks and other bytes a request target may not carry travel percent-encoded.
+std::string encoded_target(const std::string& target) {
+    std::string out;
+    out.reserve(target.size());
+    for (char ch : target) {
+        auto c = static_cast<unsigned char>(ch);
+        if (allowed_in_target(c))
+            out += ch;
+        else
+            out += percent_encoded(c);
+    }
+    return out;
+}
+
 } // namespace
 
 HttpUrl parse_http_url(const std::string& url) {
+    refuse_control_characters(url);
     const std::string prefix = "http://";
     if (url.size() < prefix.size() ||
         !std::equal(prefix.begin(), prefix.end(), url.begin(),
@@ -92,7 +138,7 @@ HttpUrl parse_http_url(const std::string& url) {
     if (authority.empty())
         throw Error("Invalid address, no host name: " + url);
     out.host = authority;
-    out.target = target;
+    out.target = encoded_target(target);
     return out;
 }
 

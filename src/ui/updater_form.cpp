@@ -22,6 +22,7 @@ Tfrmproutupdate::Tfrmproutupdate(WindowApplication& app, Settings settings,
         update::ftpupdateStatus(window_, status, text);
     };
     ftpupdate_->OnWorkEnd = [this](net::WorkMode mode) { update::ftpupdateWorkEnd(window_, mode); };
+    ftpupdate_->OnWork = [this](int64_t received) { update::ftpupdateWork(window_, received); };
     database_ = db::make_erp_database();
 }
 

@@ -49,4 +49,16 @@ void ftpupdateWorkEnd(UpdaterWindow& window, net::WorkMode mode) {
         transferred_text(window.BytesToTransfer, platform::thousands_separator()));
 }
 
+void ftpupdateWork(UpdaterWindow& window, int64_t received) {
+    const std::string separator = platform::thousands_separator();
+    window.lblcontador.set_text(transferred_text(static_cast<uint64_t>(received), separator));
+    const uint32_t size = window.BytesToTransfer;
+    if (size == 0 || size == kUnknownPackageSize)
+        return; // without a size the gauge stays as it is
+    const uint64_t share = static_cast<uint64_t>(received) * 100 / size;
+    const int percent = static_cast<int>(share > 100 ? 100 : share);
+    if (percent != window.Gauge1.progress())
+        window.Gauge1.set_progress(percent);
+}
+
 } // namespace vuz::update

@@ -2,6 +2,7 @@
 
 #include "platform/locale_grouping.hpp"
 #include "update/grouped_number.hpp"
+#include "update/resume_record.hpp"
 #include "update/utf8_path.hpp"
 
 #include <filesystem>
@@ -42,13 +43,14 @@ class WrittenSizeDisplay {
 void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& settings,
               net::FtpClient& ftpupdate) {
     const std::string destination = package_destination(ctx);
+    const std::string record_path = resume_record_path(destination);
 
     ftpupdate.Host = settings.FtpHost;
     ftpupdate.Port = settings.FtpPort;
     ftpupdate.Username = settings.FtpUser;
     ftpupdate.Password = settings.FtpPassword;
-    const char passive_switch = 'N';
-    ftpupdate.Passive = passive_switch == 'S';
+    ftpupdate.Passive = settings.FtpMode == FtpModeSetting::Passive;
+    ftpupdate.PassiveFallback = settings.FtpMode == FtpModeSetting::Auto;
 
     ftpupdate.Connect();
 
@@ -60,10 +62,21 @@ void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& sett
     window.BytesToTransfer = static_cast<uint32_t>(static_cast<uint64_t>(size));
 
     if (size < 0) {
+        // Without a size nothing tells a partial file from a whole one: no resume.
+        remove_resume_record(record_path);
         WrittenSizeDisplay display(window, destination);
         ftpupdate.Get(ctx.PackageName, destination);
     } else {
-        ftpupdate.Get(ctx.PackageName, destination);
+        const std::string modified = ftpupdate.ModificationTime(ctx.PackageName);
+        std::error_code ec;
+        const auto partial = std::filesystem::file_size(utf8_path(destination), ec);
+        const int64_t offset =
+            resume_offset(read_resume_record(record_path), ec ? 0 : static_cast<int64_t>(partial),
+                          size, modified);
+        write_resume_record(record_path, ResumeRecord{size, modified});
+        ftpupdate.Get(ctx.PackageName, destination, offset);
+        // The file is whole: nothing is left to resume.
+        remove_resume_record(record_path);
     }
 
     ftpupdate.Disconnect();

@@ -31,5 +31,7 @@ void BitBtn1Click(UpdateRunParts& parts);
 // The status and end-of-transfer handlers the window binds to its FTP client.
 void ftpupdateStatus(UpdaterWindow& window, int status, const std::string& status_text);
 void ftpupdateWorkEnd(UpdaterWindow& window, net::WorkMode mode);
+// While the package arrives: the count so far and, with a known size, the gauge's share.
+void ftpupdateWork(UpdaterWindow& window, int64_t received);
 
 } // namespace vuz::update

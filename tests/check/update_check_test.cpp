@@ -75,6 +75,12 @@ TEST(UpdateCheck, OutcomeForEachVersionFile) {
         {"redirect", "_fault/redirect?to=/{p}v.ini", "1006\r\nB", 1005, W, false, true, "ANTES",
          ""},
         {"server error", "_fault/status/500", "", 1005, W, false, true, "ANTES", ""},
+        {"byte-order mark", "v.ini",
+         "\xEF\xBB\xBF"
+         "1006\r\nBASE/2020",
+         1005, kNewerVersionText, true, false, "BASE/2020", "BASE/2020"},
+        {"line feed in the name", "v.ini\nX-Injected: 1", "1006\r\nB", 1005, W, false, true,
+         "ANTES", ""},
     };
     for (const Case& c : cases) {
         site.put("v.ini", c.body);

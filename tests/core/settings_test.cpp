@@ -145,4 +145,31 @@ TEST_F(SettingsFile, UpdateSiteMustBePlainHttpWithAClosingSlash) {
     }
 }
 
+TEST_F(SettingsFile, FtpModeFromFileOrVariableWithAutoAsDefault) {
+    const struct {
+        const char* file_line; // nullptr: no line
+        const char* variable;  // nullptr: not set
+        FtpModeSetting mode;
+    } cases[] = {
+        {nullptr, nullptr, FtpModeSetting::Auto},
+        {"FtpMode=passive\n", nullptr, FtpModeSetting::Passive},
+        {"FtpMode = Active\n", nullptr, FtpModeSetting::Active},
+        {"FtpMode=active\n", "AUTO", FtpModeSetting::Auto},
+        {nullptr, "passive", FtpModeSetting::Passive},
+    };
+    for (const auto& c : cases) {
+        write(kComplete + (c.file_line ? c.file_line : ""));
+        if (c.variable)
+            set_variable("VUZURE_FTP_MODE", c.variable);
+        EXPECT_EQ(load_settings(folder()).FtpMode, c.mode) << (c.file_line ? c.file_line : "-");
+        unset_variable("VUZURE_FTP_MODE");
+    }
+    write(kComplete + "FtpMode=sometimes\n");
+    EXPECT_NE(failure().find("'FtpMode' deve ser active, passive ou auto, não 'sometimes'"),
+              std::string::npos);
+    set_variable("VUZURE_FTP_MODE", "pasv");
+    EXPECT_NE(failure().find("Variável de ambiente VUZURE_FTP_MODE"), std::string::npos);
+    unset_variable("VUZURE_FTP_MODE");
+}
+
 } // namespace

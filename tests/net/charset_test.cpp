@@ -30,6 +30,19 @@ TEST(DecodeBody, FollowsTheContentTypeCharacterSet) {
          "?"},
         {"line ends and NUL bytes stay", "text/plain", std::string("1\r\n\0x", 5),
          std::string("1\r\n\0x", 5)},
+        {"byte-order mark dropped", "text/plain; charset=utf-8",
+         "\xEF\xBB\xBF"
+         "1.0.0.5\r\n",
+         "1.0.0.5\r\n"},
+        {"byte-order mark outweighs a declared charset", "text/plain",
+         "\xEF\xBB\xBF"
+         "a\xC3\xA7",
+         "a\u00E7"},
+        {"byte-order mark without content type", std::nullopt,
+         "\xEF\xBB\xBF"
+         "x",
+         "x"},
+        {"a mark further in is content", "text/plain; charset=utf-8", "x\xEF\xBB\xBF", "x\uFEFF"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(decode_body(c.body, c.content_type), c.text) << c.name;

@@ -432,3 +432,64 @@ TEST_F(FtpTest, DisconnectFromThePumpWhileAwaitingTheListingReply) {
     EXPECT_EQ(rec.take(), "6 3 4");
     EXPECT_FALSE(ftp.Connected());
 }
+
+// ---- who may deliver data, and how much -------------------------------------------------
+
+TEST_F(FtpTest, ActiveDataConnectionIsTakenOnlyFromTheServer) {
+    // Another address reaches our port first with other bytes: it is turned away and the
+    // server's own connection, coming within the accept time, delivers the package.
+    FtpPeer peer = fault_server({"connect-from-other"});
+    FtpClient ftp;
+    FtpRecorder rec(ftp);
+    login(ftp, peer);
+    ftp.Connect();
+    rec.take();
+    ftp.Get("VOG.tmp", dest_.string());
+    EXPECT_EQ(rec.take(), "6 end 7");
+    EXPECT_EQ(read_file(dest_), package);
+}
+
+TEST_F(FtpTest, OversizedListingOrReplyFailsWithAClearMessage) {
+    const struct {
+        const char* fault;
+        std::string message;
+        bool still_connected;
+    } cases[] = {
+        {"huge-listing", "The FTP server sent a listing longer than 16777216 bytes.", true},
+        {"huge-reply", "The FTP server sent a reply longer than 16777216 bytes.", false},
+    };
+    for (const auto& c : cases) {
+        FtpPeer peer = fault_server({c.fault});
+        FtpClient ftp;
+        login(ftp, peer);
+        ftp.Connect();
+        std::vector<std::string> lines;
+        EXPECT_EQ(error_of([&] {
+                      ftp.List(lines);
+                      ftp.Size("VOG.tmp");
+                  }),
+                  c.message)
+            << c.fault;
+        EXPECT_EQ(ftp.Connected(), c.still_connected) << c.fault;
+        if (c.still_connected) {
+            EXPECT_EQ(ftp.Size("readme.txt"), 9) << c.fault; // the connection is still in step
+        }
+    }
+}
+
+TEST_F(FtpTest, ResumedGetKeepsThePartialFileAndReportsTheWholeCount) {
+    FtpPeer peer = fault_server({});
+    temp_.write("VOG.tmp", package.substr(0, 1'000'000) + "bytes past the restart point");
+    FtpClient ftp;
+    std::vector<int64_t> work;
+    ftp.OnWork = [&](int64_t n) { work.push_back(n); };
+    login(ftp, peer);
+    ftp.Connect();
+    EXPECT_EQ(ftp.Get("VOG.tmp", dest_.string(), 1'000'000), 1'000'000);
+    EXPECT_EQ(read_file(dest_), package);
+    ASSERT_FALSE(work.empty());
+    EXPECT_GE(work.front(), 1'000'000); // the resumed part counts from the start
+    EXPECT_LE(work.back(), 5'000'000);
+    const auto sent = commands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "REST 1000000"), sent.end());
+}

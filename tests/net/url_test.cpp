@@ -38,3 +38,37 @@ TEST(ParseHttpUrl, SplitsHostPortAndTarget) {
                             "http://h:99999/", "v.ini"})
         EXPECT_THROW(parse_http_url(bad), vuz::Error) << bad;
 }
+
+TEST(ParseHttpUrl, TargetCarriesOnlyBytesARequestLineAllows) {
+    const struct {
+        std::string url, target;
+    } cases[] = {
+        {"http://h/up/v VOG.ini", "/up/v%20VOG.ini"},
+        {"http://h/a\"b<c>d\\e^f`g{h|i}", "/a%22b%3Cc%3Ed%5Ce%5Ef%60g%7Bh%7Ci%7D"},
+        {"http://h/vers\xC3\xA3o.ini", "/vers%C3%A3o.ini"},
+        {"http://h/already%20encoded?x=1&y=a:b@c", "/already%20encoded?x=1&y=a:b@c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_http_url(c.url).target, c.target) << c.url;
+}
+
+TEST(ParseHttpUrl, ControlCharactersAreRefused) {
+    const struct {
+        std::string url, message;
+    } cases[] = {
+        {"http://h/vBASE\r\nX-Injected: 1.ini",
+         "Invalid character in address: http://h/vBASE%0D%0AX-Injected: 1.ini"},
+        {"http://h/v\nBASE.ini", "Invalid character in address: http://h/v%0ABASE.ini"},
+        {std::string("http://h/a\0b", 12), "Invalid character in address: http://h/a%00b"},
+        {"http://h/\x7F", "Invalid character in address: http://h/%7F"},
+        {"http://h\t/x", "Invalid character in address: http://h%09/x"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse_http_url(c.url);
+            ADD_FAILURE() << "accepted " << c.message;
+        } catch (const vuz::Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}

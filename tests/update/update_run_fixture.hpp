@@ -83,6 +83,7 @@ class UpdateRun : public ::testing::Test {
         };
         ftpupdate.OnStatus = [this](int s, const std::string& t) { ftpupdateStatus(window, s, t); };
         ftpupdate.OnWorkEnd = [this](net::WorkMode m) { ftpupdateWorkEnd(window, m); };
+        ftpupdate.OnWork = [this](int64_t received) { ftpupdateWork(window, received); };
         window.BitBtn1.set_enabled(true);
     }
 
