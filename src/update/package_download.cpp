@@ -1,8 +1,8 @@
 #include "update/package_download.hpp"
 
+#include "core/utf8_path.hpp"
 #include "platform/locale_grouping.hpp"
 #include "update/grouped_number.hpp"
-#include "update/utf8_path.hpp"
 
 #include <filesystem>
 #include <system_error>
