@@ -162,7 +162,7 @@ TEST_F(FtpTest, HostNameIsResolvedFirstAndImageTypeServesSizeAndTransfer) {
     ftp.Disconnect();
     // The client waits only 100 ms for QUIT's reply; give a loaded server time to log it.
     std::vector<std::string> sent;
-    test::wait_until([&] { return (sent = commands()).size() >= 7; });
+    vuz::test::wait_until([&] { return (sent = commands()).size() >= 7; });
     const std::vector<std::string> expected_start = {"USER " + peer.user, "PASS ****", "TYPE I",
                                                      "SIZE VOG.tmp"};
     ASSERT_GE(sent.size(), 7u);
@@ -251,7 +251,7 @@ TEST_F(FtpTest, RefusedListSizeAndGetKeepTheConnectionInStep) {
     EXPECT_FALSE(held_open(dest_));
     EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
-    test::wait_until([&] {
+    vuz::test::wait_until([&] {
         const auto sent = commands();
         return !sent.empty() && sent.back() == "QUIT";
     });
@@ -342,7 +342,7 @@ TEST_F(FtpTest, ServerClosingWhileIdleIsSeenByConnected) {
     ftp.Connect();
     rec.take();
     peer.process.stop();
-    EXPECT_TRUE(test::wait_until([&] { return !ftp.Connected(); }));
+    EXPECT_TRUE(vuz::test::wait_until([&] { return !ftp.Connected(); }));
     EXPECT_EQ(rec.take(), "4");
 }
 
@@ -391,7 +391,7 @@ TEST_F(FtpTest, DisconnectFromThePumpDuringGetFailsItCleanly) {
     EXPECT_FALSE(held_open(dest_));
     EXPECT_LT(std::filesystem::file_size(dest_), package.size());
     // The server reads the QUIT once it has given up sending.
-    test::wait_until([&] {
+    vuz::test::wait_until([&] {
         const auto sent = commands();
         return !sent.empty() && sent.back() == "QUIT";
     });
