@@ -8,18 +8,25 @@ if(NOT TARGET gtest)
 endif()
 include(GoogleTest)
 
-# vuzure_test(NAME sources... LIBS libs...): a test binary registered with CTest.
+# vuzure_test(NAME SOURCES sources... LIBS libs... [PROPERTIES name value...]): a test binary
+# registered with CTest; PROPERTIES are set on every test it registers.
+#
+# CTest runs tests in parallel. Tests that share something run one at a time through a
+# RESOURCE_LOCK: "vuzure_firebird" for the Firebird server on its fixed port,
+# "vuzure_wine_prefix" for the one Wine prefix (every Windows test runs in it).
 function(vuzure_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   if(WIN32)
     # Every Wine start costs a second or more: one CTest entry per test binary.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "VUZURE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "VUZURE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                         RESOURCE_LOCK vuzure_wine_prefix ${T_PROPERTIES})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "VUZURE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                         PROPERTIES ENVIRONMENT "VUZURE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                                    ${T_PROPERTIES})
   endif()
 endfunction()

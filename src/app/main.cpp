@@ -37,11 +37,11 @@ std::unique_ptr<vuz::Frontend> make_frontend(const std::string& name) {
         const bool terminal = vuz::platform::ConsoleInput().is_terminal();
         return std::make_unique<vuz::TextFrontend>(stdout, !terminal);
     }
-#ifdef VUZURE_HAVE_WIN32_UI
+    // Each build links the window front-end of its own window system.
+#ifdef _WIN32
     if (name == "win32")
         return vuz::make_win32_frontend();
-#endif
-#ifdef VUZURE_HAVE_FLTK_UI
+#else
     if (name == "fltk")
         return vuz::make_fltk_frontend();
 #endif
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     const std::string exe_path = vuz::platform::module_file_name();
     vuz::Settings settings;
     try {
-        settings = vuz::load_settings(folder_of(exe_path));
+        settings = vuz::load_settings(folder_of(exe_path), vuz::platform::environment_variable);
     } catch (const std::exception& e) {
         // Without its settings the updater knows no site to ask: say why and stop.
         app.ShowException(e.what());

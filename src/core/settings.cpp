@@ -3,7 +3,6 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "core/utf8_path.hpp"
-#include "platform/environment.hpp"
 
 #include <array>
 #include <fstream>
@@ -96,7 +95,7 @@ bool starts_with_http(const std::string& url) {
 
 } // namespace
 
-Settings load_settings(const std::string& app_folder) {
+Settings load_settings(const std::string& app_folder, const EnvironmentLookup& environment) {
     const std::string path = app_folder + kFileName;
     bool found = false;
     std::map<std::string, std::string> values = read_file(path, found);
@@ -106,7 +105,7 @@ Settings load_settings(const std::string& app_folder) {
         std::string source = "Arquivo de configurações " + path;
         if (auto it = values.find(key.name); it != values.end() && !it->second.empty())
             value = it->second;
-        if (auto env = platform::environment_variable(key.variable); env && !env->empty()) {
+        if (auto env = environment(key.variable); env && !env->empty()) {
             value = *env;
             source = "Variável de ambiente " + std::string(key.variable);
         }

@@ -3,6 +3,8 @@
 // each overridable by an environment variable (names in the README). Passwords are never
 // part of a message or of any output.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace vuz {
@@ -24,8 +26,12 @@ struct Settings {
     FtpModeSetting FtpMode = FtpModeSetting::Auto;
 };
 
+// The value of an environment variable, or nothing when it is not set. The caller hands in
+// the system's own lookup, so that this layer stays free of any platform.
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
 // Throws vuz::Error naming the file and the key when the file is malformed or a required
 // value is missing.
-Settings load_settings(const std::string& app_folder);
+Settings load_settings(const std::string& app_folder, const EnvironmentLookup& environment);
 
 } // namespace vuz

@@ -3,10 +3,14 @@
 // which fonts and colours: the designed sizes at 96 pixels per inch. Both the Win32 and the
 // FLTK front-end draw from these tables, so the two windows match.
 #include "ui/control.hpp"
+#include "ui/updater_window.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace vuz::layout {
 
@@ -41,32 +45,100 @@ inline constexpr std::string_view kWindowCaption = "VOG erp [Atualizador do Sist
 // Controls of the updater window, in Panel1's coordinates, which fill the client area.
 enum class Kind { Label, WrappedLabel, Icon, Gauge, Button, Memo, StatusBar };
 
+// The places of the updater window a front-end draws, named after what sits there; each is
+// the index of its row in kWindowControls.
+enum class Slot : std::size_t {
+    Label1,
+    Label2,
+    Image1,
+    Gauge1,
+    lblstatus,
+    lblcontador,
+    BitBtn1,
+    BitBtn2,
+    Memo1,
+    bfechar,
+    StatusBar1,
+};
+inline constexpr std::size_t kSlotCount = 11;
+
 struct Placement {
-    std::string_view name;
+    Slot slot;
     Kind kind;
     Rect rect;
     Font font;
 };
 
-inline constexpr std::array<Placement, 11> kWindowControls{{
-    {"Label1", Kind::Label, {8, 10, 64, 19}, kTitleFont},
-    {"Label2", Kind::WrappedLabel, {24, 50, 281, 52}, kWarningFont},
-    {"Image1", Kind::Icon, {346, 0, 33, 33}, kWindowFont},
-    {"Gauge1", Kind::Gauge, {5, 108, 374, 13}, kWindowFont},
-    {"lblstatus", Kind::Label, {8, 150, 3, 13}, kWindowFont},
-    {"lblcontador", Kind::Label, {163, 150, 3, 13}, kWindowFont},
-    {"BitBtn1", Kind::Button, {139, 171, 110, 22}, kTahoma},
-    {"BitBtn2", Kind::Button, {11, 171, 110, 22}, kTahoma},
-    {"Memo1", Kind::Memo, {5, 199, 374, 128}, kTahoma},
-    {"bfechar", Kind::Button, {263, 171, 110, 22}, kTahoma},
-    {"StatusBar1", Kind::StatusBar, {1, 333, 382, 19}, kWindowFont},
+inline constexpr std::array<Placement, kSlotCount> kWindowControls{{
+    {Slot::Label1, Kind::Label, {8, 10, 64, 19}, kTitleFont},
+    {Slot::Label2, Kind::WrappedLabel, {24, 50, 281, 52}, kWarningFont},
+    {Slot::Image1, Kind::Icon, {346, 0, 33, 33}, kWindowFont},
+    {Slot::Gauge1, Kind::Gauge, {5, 108, 374, 13}, kWindowFont},
+    {Slot::lblstatus, Kind::Label, {8, 150, 3, 13}, kWindowFont},
+    {Slot::lblcontador, Kind::Label, {163, 150, 3, 13}, kWindowFont},
+    {Slot::BitBtn1, Kind::Button, {139, 171, 110, 22}, kTahoma},
+    {Slot::BitBtn2, Kind::Button, {11, 171, 110, 22}, kTahoma},
+    {Slot::Memo1, Kind::Memo, {5, 199, 374, 128}, kTahoma},
+    {Slot::bfechar, Kind::Button, {263, 171, 110, 22}, kTahoma},
+    {Slot::StatusBar1, Kind::StatusBar, {1, 333, 382, 19}, kWindowFont},
 }};
 
-inline constexpr const Placement* FindPlacement(std::string_view name) {
-    for (const auto& p : kWindowControls)
-        if (p.name == name)
-            return &p;
+inline constexpr std::size_t index_of(Slot slot) {
+    return static_cast<std::size_t>(slot);
+}
+
+inline constexpr bool rows_in_slot_order() {
+    for (std::size_t i = 0; i < kWindowControls.size(); ++i)
+        if (index_of(kWindowControls[i].slot) != i)
+            return false;
+    return true;
+}
+static_assert(rows_in_slot_order(), "kWindowControls lists the slots in their order");
+
+inline constexpr const Placement& placement_of(Slot slot) {
+    return kWindowControls[index_of(slot)];
+}
+
+// The model's control a slot shows; nullptr for the program's picture, which has none.
+inline const Control* control_of(const UpdaterWindow& w, Slot slot) {
+    switch (slot) {
+    case Slot::Label1:
+        return &w.Label1;
+    case Slot::Label2:
+        return &w.Label2;
+    case Slot::Image1:
+        return nullptr;
+    case Slot::Gauge1:
+        return &w.Gauge1;
+    case Slot::lblstatus:
+        return &w.lblstatus;
+    case Slot::lblcontador:
+        return &w.lblcontador;
+    case Slot::BitBtn1:
+        return &w.BitBtn1;
+    case Slot::BitBtn2:
+        return &w.BitBtn2;
+    case Slot::Memo1:
+        return &w.Memo1;
+    case Slot::bfechar:
+        return &w.bfechar;
+    case Slot::StatusBar1:
+        return &w.StatusBar1;
+    }
     return nullptr;
+}
+
+inline Control* control_of(UpdaterWindow& w, Slot slot) {
+    return const_cast<Control*>(control_of(std::as_const(w), slot));
+}
+
+// The slot that shows a control of `w`; nothing for the controls never shown (ProgressBar1,
+// the hidden memos).
+inline std::optional<Slot> slot_of(const UpdaterWindow& w, const Control& c) {
+    for (const Placement& p : kWindowControls)
+        if (control_of(w, p.slot) == &c)
+            return p.slot;
+    return std::nullopt;
 }
 
 // The message dialog: rows of buttons at the bottom, a white strip at the top.

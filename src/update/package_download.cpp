@@ -1,9 +1,9 @@
 #include "update/package_download.hpp"
 
+#include "core/utf8_path.hpp"
 #include "platform/locale_grouping.hpp"
 #include "update/grouped_number.hpp"
 #include "update/resume_record.hpp"
-#include "update/utf8_path.hpp"
 
 #include <filesystem>
 #include <system_error>

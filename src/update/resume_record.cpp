@@ -1,6 +1,6 @@
 #include "update/resume_record.hpp"
 
-#include "update/utf8_path.hpp"
+#include "core/utf8_path.hpp"
 
 #include <charconv>
 #include <fstream>

@@ -1,12 +1,12 @@
 #include "update/swap_step.hpp"
 
 #include "core/error.hpp"
+#include "core/utf8_path.hpp"
 #include "platform/file_attributes.hpp"
 #include "platform/local_time.hpp"
 #include "platform/script_launcher.hpp"
 #include "update/swap_names.hpp"
 #include "update/swap_script.hpp"
-#include "update/utf8_path.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "update/update_run.hpp"
 
 #include "core/text.hpp"
+#include "core/utf8_path.hpp"
 #include "update/database_step.hpp"
 #include "update/package_download.hpp"
 #include "update/swap_names.hpp"
 #include "update/swap_step.hpp"
-#include "update/utf8_path.hpp"
 
 #include <filesystem>
 #include <system_error>

@@ -2,32 +2,12 @@
 #include "core/settings.hpp"
 #include "support/temp_dir.hpp"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace vuz;
 
 namespace {
-
-void set_variable(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value); // an empty value removes the variable
-#else
-    setenv(name, value, 1);
-#endif
-}
-
-void unset_variable(const char* name) {
-#ifdef _WIN32
-    _putenv_s(name, "");
-#else
-    unsetenv(name);
-#endif
-}
-
-const char* const kVariables[] = {
-    "VUZURE_UPDATE_SITE", "VUZURE_SUPPORT_ADDRESS", "VUZURE_FTP_HOST", "VUZURE_FTP_PORT",
-    "VUZURE_FTP_USER",    "VUZURE_FTP_PASSWORD",    "VUZURE_DB_USER",  "VUZURE_DB_PASSWORD"};
 
 const std::string kComplete = "# test site\n"
                               "UpdateSite=http://127.0.0.1:8080/vog/\n"
@@ -41,17 +21,21 @@ const std::string kComplete = "# test site\n"
 
 class SettingsFile : public testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* name : kVariables)
-            unset_variable(name);
+    // The environment the loader is handed, as the program hands it the system's.
+    std::map<std::string, std::string> environment_;
+    void set_variable(const char* name, const char* value) { environment_[name] = value; }
+    Settings load() const {
+        return load_settings(folder(), [this](const std::string& name) {
+            const auto it = environment_.find(name);
+            return it == environment_.end() ? std::nullopt : std::optional<std::string>(it->second);
+        });
     }
-    void TearDown() override { SetUp(); }
     std::string folder() const { return dir_.path().string() + "/"; }
     void write(const std::string& text) const { dir_.write("VUZure_zidarivozi.settings", text); }
     // The message of the failure load_settings gives.
     std::string failure() const {
         try {
-            load_settings(folder());
+            load();
         } catch (const Error& e) {
             return e.what();
         }
@@ -63,7 +47,7 @@ class SettingsFile : public testing::Test {
 
 TEST_F(SettingsFile, ReadsKeysWithDefaultsForPortAndDatabaseUser) {
     write("\xEF\xBB\xBF" + kComplete);
-    const Settings s = load_settings(folder());
+    const Settings s = load();
     EXPECT_EQ(s.UpdateSite, "http://127.0.0.1:8080/vog/");
     EXPECT_EQ(s.SupportAddress, "https://suporte.example/");
     EXPECT_EQ(s.FtpHost, "127.0.0.1");
@@ -79,7 +63,7 @@ TEST_F(SettingsFile, EnvironmentOverridesTheFile) {
     set_variable("VUZURE_FTP_PORT", "10021");
     set_variable("VUZURE_DB_USER", "ERPUSER");
     set_variable("VUZURE_FTP_PASSWORD", "outra");
-    const Settings s = load_settings(folder());
+    const Settings s = load();
     EXPECT_EQ(s.FtpPort, 10021);
     EXPECT_EQ(s.DbUser, "ERPUSER");
     EXPECT_EQ(s.FtpPassword, "outra");
@@ -95,7 +79,7 @@ TEST_F(SettingsFile, EnvironmentAloneWillDoWithoutAFile) {
                                                           {"VUZURE_DB_PASSWORD", "d"}};
     for (auto [name, value] : values)
         set_variable(name, value);
-    EXPECT_EQ(load_settings(folder()).UpdateSite, "http://site/");
+    EXPECT_EQ(load().UpdateSite, "http://site/");
 }
 
 TEST_F(SettingsFile, MissingRequiredValueNamesTheFileAndTheKey) {

@@ -7,15 +7,25 @@ E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 fail() { echo "FAILED: $*" >&2; exit 1; }
 expect_eq() { [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"; }
 
+# Every process the updater starts (a swap script, Wine's own) inherits this mark in its
+# environment, so that a scenario can wait until all of them have ended.
+E2E_RUN_MARK="vuzure-e2e-$$-$RANDOM"
+
 # run_updater OUTPUT COMMAND...: runs the updater in the installation folder with the text
 # front-end, presses "Atualizar" once the window is up and keeps its input open until it ends.
+# With E2E_CLOSE_AFTER_FAILURE set to the pattern of the line that shows the run has stopped
+# ("1": the answer to the box, after which the run only unwinds), "Fechar" is pressed once
+# that line follows an error or attention box.
 run_updater() {
   local out=$1
   shift
   local fifo="$DEMO_WORK/input"
+  local stopped=${E2E_CLOSE_AFTER_FAILURE:-}
+  [ "$stopped" = 1 ] && stopped='^Box answer: '
+  local box=${E2E_FAILURE_LINE:-'^(Error|Attention) box'}
   rm -f "$fifo"
   mkfifo "$fifo"
-  (cd "$DEMO_INSTALL" && VUZURE_UI=text "$@" <"$fifo" >"$out" 2>&1) &
+  (cd "$DEMO_INSTALL" && E2E_RUN_MARK=$E2E_RUN_MARK VUZURE_UI=text "$@" <"$fifo" >"$out" 2>&1) &
   local pid=$!
   exec 3>"$fifo"
   for _ in $(seq 600); do
@@ -24,12 +34,12 @@ run_updater() {
     sleep 0.1
   done
   echo "Atualizar" >&3
-  # A failed run leaves the window open: "Fechar" ends it once the run has stopped (once a
-  # line matching E2E_FAILURE_LINE is out, when a scenario names its own failure).
+  # A failed run leaves the window open: "Fechar" ends it once the run has stopped. The box
+  # that shows the failure is an error or attention box, or the line E2E_FAILURE_LINE names.
   for _ in $(seq 1200); do
     kill -0 "$pid" 2>/dev/null || break
-    if grep -q "${E2E_FAILURE_LINE:-^Error box\|^Attention box}" "$out" 2>/dev/null && [ -n "${E2E_CLOSE_AFTER_FAILURE:-}" ]; then
-      sleep 1
+    if [ -n "$stopped" ] && awk -v box="$box" -v stopped="$stopped" '$0 ~ box { shown = 1 }
+        shown && $0 ~ stopped { seen = 1 } END { exit !seen }' "$out" 2>/dev/null; then
       echo "Fechar" >&3 || true
       break
     fi
@@ -42,6 +52,17 @@ run_updater() {
   cat "$out"
   echo "---- end of updater output (status $status)"
   return 0
+}
+
+# wait_until_quiet SECONDS: waits until every process the updater started has ended, so that
+# a check that nothing was changed cannot run ahead of a late change. False after SECONDS.
+wait_until_quiet() {
+  local end=$((SECONDS + $1))
+  # The mark is a shell variable here, never exported: grep's own environment lacks it.
+  while grep -qszxF "E2E_RUN_MARK=$E2E_RUN_MARK" /proc/[0-9]*/environ; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
 
 # wait_for_version FILE VERSION SECONDS

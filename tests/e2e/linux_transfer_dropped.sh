@@ -9,7 +9,7 @@ cp "$DEMO_INSTALL/VOG.exe" "$DEMO_WORK/VOG.exe.before"
 
 E2E_CLOSE_AFTER_FAILURE=1 run_updater "$DEMO_WORK/out.txt" ./VUZure_zidarivozi
 grep -q '^Error box' "$DEMO_WORK/out.txt" || fail "no error box for the dropped transfer"
-sleep 2
+wait_until_quiet 60 || fail "processes the updater started still run"
 cmp -s "$DEMO_INSTALL/VOG.exe" "$DEMO_WORK/VOG.exe.before" || fail "VOG.exe was changed"
 [ -z "$(backup_of VOG)" ] || fail "a backup was made although the update failed"
 [ ! -e "$DEMO_INSTALL/ATUALIZA.sh" ] && [ ! -e "$DEMO_INSTALL/ATUALIZA.bat" ] || fail "a swap script was written"

@@ -13,7 +13,7 @@ run_updater "$DEMO_WORK/out.txt" "$E2E_ROOT/scripts/lib/wine-run" ./VUZure_zidar
 grep -q '^Status: Desconectado!' "$DEMO_WORK/out.txt" || fail "the download did not complete"
 grep -q '^Attention box' "$DEMO_WORK/out.txt" || fail "no Atenção box"
 grep -q '^Window closed' "$DEMO_WORK/out.txt" || fail "the program did not end by itself"
-sleep 3
+wait_until_quiet 60 || fail "processes the updater started still run"
 cmp -s "$DEMO_INSTALL/VOG.exe" "$DEMO_WORK/VOG.exe.before" || fail "VOG.exe was changed"
 [ -z "$(backup_of VOG)" ] || fail "a backup was made"
 [ ! -e "$DEMO_INSTALL/ATUALIZA.bat" ] || fail "a swap script was written"

@@ -220,7 +220,9 @@ TEST_F(FrontendTest, EscapeDoesNothingInTheWindow) {
     unsigned long id = Find(kWindowTitle);
     ASSERT_NE(id, 0u);
     Keys(id, "Escape");
-    std::this_thread::sleep_for(1s);
+    // The window's input reports the key once the window has handled it: whatever Esc did,
+    // it has done by then.
+    ASSERT_TRUE(driver->WaitLine("escape", 10s));
     EXPECT_TRUE(driver->Running());
     EXPECT_FALSE(Saw(*driver, "press bfechar"));
     EXPECT_FALSE(Saw(*driver, "close"));

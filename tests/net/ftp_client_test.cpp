@@ -3,6 +3,7 @@
 #include "net/ftp_client.hpp"
 #include "support/peers.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wait.hpp"
 
 #include <dirent.h>
 #include <fstream>
@@ -160,11 +161,8 @@ TEST_F(FtpTest, HostNameIsResolvedFirstAndImageTypeServesSizeAndTransfer) {
     ftp.Get("VOG.tmp", dest_.string());
     ftp.Disconnect();
     // The client waits only 100 ms for QUIT's reply; give a loaded server time to log it.
-    auto sent = commands();
-    for (int i = 0; i < 30 && sent.size() < 7; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        sent = commands();
-    }
+    std::vector<std::string> sent;
+    vuz::test::wait_until([&] { return (sent = commands()).size() >= 7; });
     const std::vector<std::string> expected_start = {"USER " + peer.user, "PASS ****", "TYPE I",
                                                      "SIZE VOG.tmp"};
     ASSERT_GE(sent.size(), 7u);
@@ -253,8 +251,10 @@ TEST_F(FtpTest, RefusedListSizeAndGetKeepTheConnectionInStep) {
     EXPECT_FALSE(held_open(dest_));
     EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
-    for (int i = 0; i < 30 && commands().back() != "QUIT"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    vuz::test::wait_until([&] {
+        const auto sent = commands();
+        return !sent.empty() && sent.back() == "QUIT";
+    });
     EXPECT_EQ(commands().back(), "QUIT");
 }
 
@@ -342,8 +342,7 @@ TEST_F(FtpTest, ServerClosingWhileIdleIsSeenByConnected) {
     ftp.Connect();
     rec.take();
     peer.process.stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(ftp.Connected());
+    EXPECT_TRUE(vuz::test::wait_until([&] { return !ftp.Connected(); }));
     EXPECT_EQ(rec.take(), "4");
 }
 
@@ -392,8 +391,10 @@ TEST_F(FtpTest, DisconnectFromThePumpDuringGetFailsItCleanly) {
     EXPECT_FALSE(held_open(dest_));
     EXPECT_LT(std::filesystem::file_size(dest_), package.size());
     // The server reads the QUIT once it has given up sending.
-    for (int i = 0; i < 50 && commands().back() != "QUIT"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    vuz::test::wait_until([&] {
+        const auto sent = commands();
+        return !sent.empty() && sent.back() == "QUIT";
+    });
     EXPECT_EQ(commands().back(), "QUIT");
     // The client can connect again afterwards.
     armed = false;

@@ -2,6 +2,7 @@
 #include "platform/local_time.hpp"
 #include "platform/script_launcher.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wait.hpp"
 #include "update/current_dir.hpp"
 #include "update/swap_names.hpp"
 #include "update/swap_script.hpp"
@@ -25,15 +26,7 @@ std::string program(const std::string& name, int hold = 0) {
     return "#!/bin/sh\n# " + name + "\necho ran > \"$0.ran\"\nsleep " + std::to_string(hold) + "\n";
 }
 
-bool wait_until(const std::function<bool()>& done, int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
+using test::wait_until;
 
 // A program folder with its TEMP, and the updater's current directory elsewhere.
 struct Installation {

@@ -3,6 +3,7 @@
 #include "platform/local_time.hpp"
 #include "platform/script_launcher.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wait.hpp"
 #include "update/current_dir.hpp"
 #include "update/swap_names.hpp"
 #include "update/swap_script.hpp"
@@ -26,15 +27,7 @@ std::string utf8(const fs::path& p) {
     return std::string(s.begin(), s.end());
 }
 
-bool wait_until(const std::function<bool()>& done, int seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
+using test::wait_until;
 
 const std::string& old_program() {
     static const std::string bytes = test::read_file(VUZURE_STUB_OLD);
@@ -70,8 +63,8 @@ struct Installation {
                 return e.path();
         return std::nullopt;
     }
-    bool script_gone(int seconds = 30) const {
-        return wait_until([&] { return !fs::exists(work / kBatchScriptName); }, seconds);
+    bool script_gone() const {
+        return wait_until([&] { return !fs::exists(work / kBatchScriptName); });
     }
 };
 

@@ -6,6 +6,7 @@
 #include "database/erp_connection.hpp"
 #include "support/peers.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wait.hpp"
 #include "update/current_dir.hpp"
 #include "update/recording_application.hpp"
 #include "update/swap_script.hpp"
@@ -33,15 +34,7 @@ inline std::string package_bytes(std::size_t n) {
     return s;
 }
 
-inline bool wait_until(const std::function<bool()>& done, int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
+using test::wait_until;
 
 // The updater window with its FTP client wired as the form wires it, an installation
 // folder, an FTP root and the updater's current directory.

@@ -1,5 +1,6 @@
 #include "platform/file_version_info.hpp"
 
+#include "program_version.hpp"
 #include "version/pe_version_reader.hpp"
 
 #include <sys/stat.h>
@@ -10,7 +11,7 @@ namespace {
 
 // The Linux program is an ELF file, which has no version resource. Asked for its own file
 // (the self-check reads it), it answers with the version the Windows program's resource
-// carries, which the build passes in, so that the self-check works the same on both.
+// carries, which the build generates, so that the self-check works the same on both.
 bool is_running_program(const std::string& path) {
     struct stat file {
     }, self{};
@@ -30,10 +31,10 @@ std::optional<FixedFileVersion> read_fixed_file_version(const std::string& path)
         return version;
     if (!is_running_program(path))
         return std::nullopt;
-    return FixedFileVersion{word(VUZURE_FILE_VERSION_1, VUZURE_FILE_VERSION_2),
-                            word(VUZURE_FILE_VERSION_3, VUZURE_FILE_VERSION_4),
-                            word(VUZURE_PRODUCT_VERSION_1, VUZURE_PRODUCT_VERSION_2),
-                            word(VUZURE_PRODUCT_VERSION_3, VUZURE_PRODUCT_VERSION_4)};
+    using program_version::kFile;
+    using program_version::kProduct;
+    return FixedFileVersion{word(kFile[0], kFile[1]), word(kFile[2], kFile[3]),
+                            word(kProduct[0], kProduct[1]), word(kProduct[2], kProduct[3])};
 }
 
 } // namespace vuz::platform

@@ -2,6 +2,7 @@
 
 #include "ui/fltk/fltk_look.hpp"
 #include "ui/fltk/fltk_widgets.hpp"
+#include "ui/button_pictures.hpp"
 #include "ui/window_layout.hpp"
 
 #include <FL/Fl.H>
@@ -13,18 +14,6 @@
 
 namespace vuz::fltk {
 namespace {
-#include "../../../res/buttons/button_pictures.inc"
-
-const unsigned char* PictureFor(uint16_t code) {
-    switch (code) {
-    case kResultNo:
-        return kPictureNao;
-    case kResultCancel:
-        return kPictureCancela;
-    default:
-        return kPictureOk;
-    }
-}
 
 class DialogShell : public Fl_Double_Window {
   public:
@@ -44,7 +33,7 @@ class DialogShell : public Fl_Double_Window {
             auto* b = new PushButton(db.left, 0, layout::kDialogButtonWidth,
                                      layout::kDialogButtonHeight, layout::kDialogButtonFont);
             b->set_caption(db.caption);
-            b->set_picture(PictureFor(db.code));
+            b->set_picture(button_picture(db.code));
             b->on_press = [this, i] { model_.press(i), after_action(); };
             b->on_focus = [this, i] {
                 if (model_.focused() != static_cast<int>(i))

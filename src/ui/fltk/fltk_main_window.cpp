@@ -98,13 +98,6 @@ MainWindow::~MainWindow() {
     Fl::delete_widget(shell_);
 }
 
-Control* MainWindow::ControlNamed(const std::string& name) {
-    for (Control* c : model_.all())
-        if (c->name() == name)
-            return c;
-    return nullptr;
-}
-
 void MainWindow::build() {
     const layout::Palette& pal = CurrentPalette();
     shell_ = new MainWindowShell(layout::kClientWidth, layout::kClientHeight,
@@ -134,7 +127,7 @@ void MainWindow::build() {
             break;
         case layout::Kind::Button: {
             auto* b = new PushButton(r.left, r.top, r.width, r.height, p.font);
-            Control* c = ControlNamed(std::string(p.name));
+            Control* c = layout::control_of(model_, p.slot);
             b->on_press = [this, c] { input_.press(*c); };
             b->on_focus = [this, c] { input_.focus(*c); };
             w = b;
@@ -150,17 +143,17 @@ void MainWindow::build() {
             w = new StatusPanel(r.left, r.top, r.width, r.height);
             break;
         }
-        widgets_[std::string(p.name)] = w;
+        widgets_[layout::index_of(p.slot)] = w;
     }
     shell_->end();
 }
 
 void MainWindow::refresh(const Control& c) {
-    auto it = widgets_.find(c.name());
-    if (it == widgets_.end())
+    const auto slot = layout::slot_of(model_, c);
+    if (!slot)
         return; // controls never shown: ProgressBar1, the buffers
-    Fl_Widget* w = it->second;
-    const layout::Placement* p = layout::FindPlacement(c.name());
+    Fl_Widget* w = widgets_[layout::index_of(*slot)];
+    const layout::Placement* p = &layout::placement_of(*slot);
     if (p->kind == layout::Kind::Label || p->kind == layout::Kind::WrappedLabel) {
         auto* l = static_cast<TextLabel*>(w);
         l->set(c.text(), ToFl(c.font_color()));
@@ -192,9 +185,10 @@ void MainWindow::refresh(const Control& c) {
 
 void MainWindow::refocus(const Control* c) {
     if (c) {
-        auto it = widgets_.find(c->name());
-        if (it != widgets_.end() && it->second->active_r() && it->second->visible_r()) {
-            Fl::focus(it->second);
+        const auto slot = layout::slot_of(model_, *c);
+        Fl_Widget* w = slot ? widgets_[layout::index_of(*slot)] : nullptr;
+        if (w && w->active_r() && w->visible_r()) {
+            Fl::focus(w);
             shell_->redraw();
             return;
         }

@@ -2,8 +2,9 @@
 // The updater window on Linux: FLTK widgets placed from the layout table, redrawn from the
 // model on every change it reports, reporting clicks, focus and keys to the window's input.
 #include "ui/frontend.hpp"
+#include "ui/window_layout.hpp"
 
-#include <map>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -25,12 +26,11 @@ class MainWindow {
     void build();
     void refresh(const Control& c);
     void refocus(const Control* c);
-    Control* ControlNamed(const std::string& name);
 
     UpdaterWindow& model_;
     WindowInput& input_;
     MainWindowShell* shell_ = nullptr; // owned by FLTK, deleted through Fl::delete_widget
-    std::map<std::string, Fl_Widget*> widgets_;
+    std::array<Fl_Widget*, layout::kSlotCount> widgets_{}; // by layout::Slot
 };
 
 } // namespace vuz::fltk

@@ -2,6 +2,7 @@
 
 #include "ui/win32/win32_handles.hpp"
 #include "ui/win32/win32_look.hpp"
+#include "ui/button_pictures.hpp"
 #include "ui/window_layout.hpp"
 
 #include <cctype>
@@ -9,24 +10,12 @@
 
 namespace vuz::win32 {
 namespace {
-#include "../../../res/buttons/button_pictures.inc"
 
 constexpr wchar_t kClassName[] = L"TFmensagem";
 constexpr int kFirstButtonId = 201;
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 constexpr UINT kMemoFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS;
-
-const unsigned char* PictureFor(uint16_t code) {
-    switch (code) {
-    case kResultNo:
-        return kPictureNao;
-    case kResultCancel:
-        return kPictureCancela;
-    default:
-        return kPictureOk;
-    }
-}
 
 // Rows one memo line takes at `width` in the font selected into `dc`.
 int LineRows(HDC dc, const std::string& line, int width, int row_height) {
@@ -73,7 +62,7 @@ class Dialog {
                 GetModuleHandleW(nullptr), nullptr);
             SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(button_font_.get()), FALSE);
             buttons_.push_back(h);
-            pictures_.push_back(MakePicture(PictureFor(b.code), 16));
+            pictures_.push_back(MakePicture(button_picture(b.code), 16));
         }
         Place();
     }

@@ -13,7 +13,9 @@ constexpr wchar_t kClassName[] = L"TfrmproutupdateWindow";
 // Control ids away from IDOK and IDCANCEL, which the dialog manager sends for Enter and Esc.
 constexpr int kFirstButtonId = 101;
 
-const char* const kButtonNames[3] = {"BitBtn1", "BitBtn2", "bfechar"};
+// The buttons in the order of their ids, which is the window's tab order.
+constexpr layout::Slot kButtonSlots[3] = {layout::Slot::BitBtn1, layout::Slot::BitBtn2,
+                                          layout::Slot::bfechar};
 
 void RegisterClassOnce() {
     static bool done = false;
@@ -122,14 +124,14 @@ void MainWindow::ApplyDpi(int dpi) {
                  SWP_NOMOVE | SWP_NOZORDER);
 
     for (int i = 0; i < 3; ++i) {
-        RECT r = Scaled(layout::FindPlacement(kButtonNames[i])->rect);
+        RECT r = Scaled(layout::placement_of(kButtonSlots[i]).rect);
         MoveWindow(buttons_[i], r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
         SendMessageW(buttons_[i], WM_SETFONT, reinterpret_cast<WPARAM>(tahoma_font_.get()), TRUE);
     }
-    RECT m = Scaled(layout::FindPlacement("Memo1")->rect);
+    RECT m = Scaled(layout::placement_of(layout::Slot::Memo1).rect);
     MoveWindow(memo_, m.left, m.top, m.right - m.left, m.bottom - m.top, TRUE);
     SendMessageW(memo_, WM_SETFONT, reinterpret_cast<WPARAM>(tahoma_font_.get()), TRUE);
-    RECT s = Scaled(layout::FindPlacement("StatusBar1")->rect);
+    RECT s = Scaled(layout::placement_of(layout::Slot::StatusBar1).rect);
     // The status bar places itself along the bottom; its height follows its font.
     SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(window_font_.get()), TRUE);
     SendMessageW(status_, SB_SETMINHEIGHT, static_cast<WPARAM>(s.bottom - s.top), 0);
@@ -143,8 +145,9 @@ Control* MainWindow::ButtonById(int id) {
 }
 
 void MainWindow::Refresh(const Control& c) {
+    const auto slot = layout::slot_of(model_, c);
     for (int i = 0; i < 3; ++i)
-        if (c.name() == kButtonNames[i]) {
+        if (slot == kButtonSlots[i]) {
             SetWindowTextW(buttons_[i], Widen(c.text()).c_str());
             EnableWindow(buttons_[i], c.enabled());
             ShowWindow(buttons_[i], c.visible() ? SW_SHOW : SW_HIDE);
@@ -170,7 +173,8 @@ void MainWindow::Refresh(const Control& c) {
         return;
     }
     // Painted by the window: labels, gauge.
-    if (const layout::Placement* p = layout::FindPlacement(c.name())) {
+    if (slot) {
+        const layout::Placement* p = &layout::placement_of(*slot);
         RECT r = Scaled(p->rect);
         if (p->kind == layout::Kind::Label)
             r.right = Scale(layout::kClientWidth, dpi_);
@@ -179,8 +183,9 @@ void MainWindow::Refresh(const Control& c) {
 }
 
 void MainWindow::Refocus(const Control* c) {
+    const auto slot = c ? layout::slot_of(model_, *c) : std::nullopt;
     for (int i = 0; i < 3; ++i)
-        if (c && c->name() == kButtonNames[i] && IsWindowEnabled(buttons_[i])) {
+        if (slot == kButtonSlots[i] && IsWindowEnabled(buttons_[i])) {
             SetFocus(buttons_[i]);
             return;
         }
@@ -201,7 +206,7 @@ void MainWindow::Paint(HDC dc) {
     auto draw_label = [&](const Control& c, HFONT font, UINT format) {
         if (!c.visible())
             return;
-        RECT r = Scaled(layout::FindPlacement(c.name())->rect);
+        RECT r = Scaled(layout::placement_of(*layout::slot_of(model_, c)).rect);
         if (format & DT_SINGLELINE)
             r.right = client.right; // sized to its text
         HGDIOBJ old = SelectObject(dc, font);
@@ -215,14 +220,14 @@ void MainWindow::Paint(HDC dc) {
     draw_label(model_.lblstatus, window_font_.get(), DT_SINGLELINE | DT_LEFT | DT_TOP);
     draw_label(model_.lblcontador, window_font_.get(), DT_SINGLELINE | DT_LEFT | DT_TOP);
 
-    RECT img = Scaled(layout::FindPlacement("Image1")->rect);
+    RECT img = Scaled(layout::placement_of(layout::Slot::Image1).rect);
     if (icon_)
         DrawIconEx(dc, img.left, img.top, icon_.get(), Scale(32, dpi_), Scale(32, dpi_), 0, nullptr,
                    DI_NORMAL);
 
     // Gauge1: white background, single border, lime bar, its percentage in clHighlight.
     if (model_.Gauge1.visible()) {
-        RECT g = Scaled(layout::FindPlacement("Gauge1")->rect);
+        RECT g = Scaled(layout::placement_of(layout::Slot::Gauge1).rect);
         Brush white(CreateSolidBrush(RGB(255, 255, 255)));
         FillRect(dc, &g, white.get());
         Brush black(CreateSolidBrush(RGB(0, 0, 0)));
