@@ -130,7 +130,7 @@ Settings load_settings(const std::string& app_folder, const EnvironmentLookup& e
         std::string source = "Arquivo de configurações " + path;
         if (auto it = values.find(kFtpModeKey.name); it != values.end() && !it->second.empty())
             mode = it->second;
-        if (auto env = platform::environment_variable(kFtpModeKey.variable); env && !env->empty()) {
+        if (auto env = environment(kFtpModeKey.variable); env && !env->empty()) {
             mode = *env;
             source = "Variável de ambiente " + std::string(kFtpModeKey.variable);
         }

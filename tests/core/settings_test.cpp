@@ -24,6 +24,7 @@ class SettingsFile : public testing::Test {
     // The environment the loader is handed, as the program hands it the system's.
     std::map<std::string, std::string> environment_;
     void set_variable(const char* name, const char* value) { environment_[name] = value; }
+    void unset_variable(const char* name) { environment_.erase(name); }
     Settings load() const {
         return load_settings(folder(), [this](const std::string& name) {
             const auto it = environment_.find(name);
@@ -145,7 +146,7 @@ TEST_F(SettingsFile, FtpModeFromFileOrVariableWithAutoAsDefault) {
         write(kComplete + (c.file_line ? c.file_line : ""));
         if (c.variable)
             set_variable("VUZURE_FTP_MODE", c.variable);
-        EXPECT_EQ(load_settings(folder()).FtpMode, c.mode) << (c.file_line ? c.file_line : "-");
+        EXPECT_EQ(load().FtpMode, c.mode) << (c.file_line ? c.file_line : "-");
         unset_variable("VUZURE_FTP_MODE");
     }
     write(kComplete + "FtpMode=sometimes\n");
