@@ -4,6 +4,7 @@
 // part of a message or of any output.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vuz {
 
@@ -16,7 +17,15 @@ struct Settings {
     std::string FtpPassword;
     std::string DbUser = "SYSDBA";
     std::string DbPassword;
+
+    // The update log's file: "LogFile" or VUZURE_LOG_FILE, where an empty value turns the
+    // log off; a relative path lies in the program's folder. Default: the program's folder +
+    // "VUZure_zidarivozi.log".
+    std::string LogFile;
 };
+
+// The values of every setting marked secret, for the log to remove wherever they appear.
+std::vector<std::string> secret_settings(const Settings& settings);
 
 // Throws vuz::Error naming the file and the key when the file is malformed or a required
 // value is missing.

@@ -41,6 +41,8 @@ class FtpClient {
 
     std::function<void(int status, const std::string& text)> OnStatus;
     std::function<void(WorkMode mode)> OnWorkEnd;
+    // Each line of every reply that ends a step, as received; for the update log.
+    std::function<void(const std::string& line)> OnReplyLine;
 
     // Each throws vuz::Error with the library's or the server's text on failure.
     // While they wait they call the pump (125 ms slices while connecting, 250 ms slices in

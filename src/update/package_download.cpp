@@ -1,6 +1,7 @@
 #include "update/package_download.hpp"
 
 #include "platform/locale_grouping.hpp"
+#include "update/download_log.hpp"
 #include "update/grouped_number.hpp"
 #include "update/utf8_path.hpp"
 
@@ -50,6 +51,7 @@ void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& sett
     const char passive_switch = 'N';
     ftpupdate.Passive = passive_switch == 'S';
 
+    DownloadLog download_log(settings, ctx, destination, ftpupdate);
     ftpupdate.Connect();
 
     std::vector<std::string> listing;
@@ -58,6 +60,7 @@ void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& sett
 
     const int64_t size = ftpupdate.Size(ctx.PackageName);
     window.BytesToTransfer = static_cast<uint32_t>(static_cast<uint64_t>(size));
+    DownloadLog::announced(size);
 
     if (size < 0) {
         WrittenSizeDisplay display(window, destination);

@@ -1,18 +1,22 @@
 #include "update/update_run.hpp"
 
 #include "core/text.hpp"
+#include "log/update_log.hpp"
 #include "update/database_step.hpp"
 #include "update/package_download.hpp"
 #include "update/swap_names.hpp"
 #include "update/swap_step.hpp"
 #include "update/utf8_path.hpp"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
 namespace vuz::update {
 
-void BitBtn1Click(UpdateRunParts& parts) {
+namespace {
+
+void run(UpdateRunParts& parts) {
     UpdaterWindow& window = parts.window;
     const RunContext& ctx = parts.ctx;
 
@@ -41,8 +45,25 @@ void BitBtn1Click(UpdateRunParts& parts) {
 
     write_and_start_swap_script(ctx, parts.exe_path);
 
+    log::set_outcome("atualização concluída; o script de troca segue sozinho");
     parts.pause_ms(3000);
     parts.bfecharClick();
+}
+
+} // namespace
+
+void BitBtn1Click(UpdateRunParts& parts) {
+    log::record("Atualização: pacote " + parts.ctx.PackageName + ", programa " +
+                parts.ctx.TargetExe);
+    try {
+        run(parts);
+    } catch (const std::exception& e) {
+        // The run catches nothing: the failure goes on to the error box, and the log keeps
+        // what the box shows.
+        log::record(std::string("Atualização interrompida: ") + e.what());
+        log::set_outcome(std::string("atualização interrompida: ") + e.what());
+        throw;
+    }
 }
 
 } // namespace vuz::update
