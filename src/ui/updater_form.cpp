@@ -65,7 +65,7 @@ void Tfrmproutupdate::BitBtn1Click() {
 
 void Tfrmproutupdate::bfecharClick() {
     log::record("Fechar: o programa termina");
-    log::set_outcome("fim pedido pelo usuário");
+    log::set_outcome("pedido pelo usuário (Fechar)");
     if (ftpupdate_->Connected())
         ftpupdate_->Disconnect();
     close_window();

@@ -39,7 +39,7 @@ void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_p
     write_script_file(name, batch ? batch_script(in) : shell_script(in));
     platform::start_script_hidden(name);
     log::record("Script de troca " + name + " iniciado: " + ctx.TargetExe + " passa a " +
-                backup_name(ctx.TargetExe, in.stamp) + ", TEMP" + " recebe " + ctx.PackageName);
+                backup_name(ctx.TargetExe, in.stamp) + " e o pacote de TEMP toma o seu lugar");
 }
 
 } // namespace vuz::update
