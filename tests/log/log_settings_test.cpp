@@ -1,0 +1,82 @@
+#include "core/settings.hpp"
+#include "support/temp_dir.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace vuz;
+
+namespace {
+
+void set_variable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value); // an empty value removes the variable
+#else
+    setenv(name, value, 1);
+#endif
+}
+
+void unset_variable(const char* name) {
+#ifdef _WIN32
+    _putenv_s(name, "");
+#else
+    unsetenv(name);
+#endif
+}
+
+const std::string kRequired = "UpdateSite=http://127.0.0.1:8080/\n"
+                              "SupportAddress=suporte.example\n"
+                              "FtpHost=127.0.0.1\n"
+                              "FtpUser=vog\n"
+                              "FtpPassword=Segredo#Ftp13\n"
+                              "DbPassword=segredoDB\n";
+
+struct LogFileCase {
+    std::string file_line; // added to the settings file; empty: none
+    std::optional<std::string> variable;
+    std::string expected; // "<folder>" stands for the program's folder
+};
+
+class LogFileSetting : public ::testing::TestWithParam<LogFileCase> {
+  protected:
+    void TearDown() override { unset_variable("VUZURE_LOG_FILE"); }
+};
+
+TEST_P(LogFileSetting, NamesTheLogOrTurnsItOff) {
+    test::TempDir dir;
+    const std::string folder = dir.path().string() + "/";
+    dir.write("VUZure_zidarivozi.settings", kRequired + GetParam().file_line);
+#ifdef _WIN32
+    if (GetParam().variable && GetParam().variable->empty())
+        GTEST_SKIP() << "Windows keeps no variable with an empty value";
+#endif
+    if (GetParam().variable)
+        set_variable("VUZURE_LOG_FILE", GetParam().variable->c_str());
+    else
+        unset_variable("VUZURE_LOG_FILE");
+    std::string expected = GetParam().expected;
+    if (expected.rfind("<folder>", 0) == 0)
+        expected = folder + expected.substr(8);
+    EXPECT_EQ(load_settings(folder).LogFile, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogFileSetting,
+    ::testing::Values(LogFileCase{"", std::nullopt, "<folder>VUZure_zidarivozi.log"},
+                      LogFileCase{"LogFile=logs/u.log\n", std::nullopt, "<folder>logs/u.log"},
+                      LogFileCase{"LogFile=/var/log/vuz.log\n", std::nullopt, "/var/log/vuz.log"},
+                      LogFileCase{"LogFile=\n", std::nullopt, ""},
+                      LogFileCase{"LogFile=/var/log/vuz.log\n", "/tmp/other.log", "/tmp/other.log"},
+                      // Set but empty: the log is off, whatever the file says.
+                      LogFileCase{"LogFile=/var/log/vuz.log\n", "", ""}));
+
+TEST(SecretSettings, AreThePasswords) {
+    Settings s;
+    s.FtpPassword = "ftp-secret";
+    s.DbPassword = "db-secret";
+    s.FtpUser = "vog";
+    EXPECT_EQ(secret_settings(s), (std::vector<std::string>{"ftp-secret", "db-secret"}));
+}
+
+} // namespace
