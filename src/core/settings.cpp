@@ -99,8 +99,8 @@ std::string log_file(const std::map<std::string, std::string>& values,
         value = trim_ctl(*env);
     if (value.empty())
         return value;
-    const bool absolute = value[0] == '/' || value[0] == '\\' ||
-                          (value.size() > 1 && value[1] == ':');
+    const bool absolute =
+        value[0] == '/' || value[0] == '\\' || (value.size() > 1 && value[1] == ':');
     return absolute ? value : app_folder + value;
 }
 

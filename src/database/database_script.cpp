@@ -37,7 +37,8 @@ void executaSQL(ErpDatabase& db, const std::string& SQLText) {
         db.StartTransaction();
     try {
         if (!passes_parameter_check(SQLText)) {
-            log::record("SQL: " + first_line(SQLText) + " -> não enviado (parâmetro ou texto aberto)");
+            log::record("SQL: " + first_line(SQLText) +
+                        " -> não enviado (parâmetro ou texto aberto)");
             return;
         }
         Statement statement(db.attachment(), db.transaction(), utf8_to_latin1(SQLText));

@@ -35,10 +35,12 @@ void run(UpdateRunParts& parts) {
     check_file_name(ctx.PackageName);
     check_file_name(ctx.TargetExe);
 
-    if (parts.ftpupdate.Connected())
+    if (parts.ftpupdate.Connected()) {
+        log::record("Download pulado: a conexão FTP já estava aberta");
         parts.app.ShowMessage("Conectado no FTP");
-    else
+    } else {
         conectar(window, ctx, parts.settings, parts.ftpupdate);
+    }
 
     if (upper_az(ctx.TargetExe) == "VOG.EXE")
         database_step(parts);
