@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 
 using namespace vuz;
 
@@ -37,6 +38,11 @@ struct LogFileCase {
     std::optional<std::string> variable;
     std::string expected; // "<folder>" stands for the program's folder
 };
+
+void PrintTo(const LogFileCase& c, std::ostream* os) {
+    *os << "file \"" << c.file_line.substr(0, c.file_line.find('\n')) << "\", variable "
+        << (c.variable ? "\"" + *c.variable + "\"" : std::string("unset"));
+}
 
 class LogFileSetting : public ::testing::TestWithParam<LogFileCase> {
   protected:

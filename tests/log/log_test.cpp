@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct ScrubCase {
     std::string text;
     std::string expected;
 };
+
+void PrintTo(const ScrubCase& c, std::ostream* os) {
+    *os << c.expected;
+}
 
 class ScrubberTest : public ::testing::TestWithParam<ScrubCase> {};
 
@@ -60,6 +65,10 @@ struct LineCase {
     std::string text;
     std::string expected;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.expected;
+}
 
 class WriterTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -117,6 +126,10 @@ struct RotationCase {
     bool older_present;
     bool rotates;
 };
+
+void PrintTo(const RotationCase& c, std::ostream* os) {
+    *os << c.size << " bytes" << (c.older_present ? ", an older log" : "");
+}
 
 class RotationTest : public ::testing::TestWithParam<RotationCase> {};
 
