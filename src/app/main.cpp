@@ -2,6 +2,7 @@
 #include "app/command_line.hpp"
 #include "core/error.hpp"
 #include "core/settings.hpp"
+#include "log/update_log.hpp"
 #include "platform/console_input.hpp"
 #include "platform/environment.hpp"
 #include "platform/module_path.hpp"
@@ -79,6 +80,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    {
+        vuz::log::SecretScrubber secrets;
+        for (const std::string& secret : vuz::secret_settings(settings))
+            secrets.add(secret);
+        vuz::log::open(settings.LogFile, std::move(secrets));
+    }
+
     vuz::Tfrmproutupdate form(app, std::move(settings), vuz::program_arguments(argc, argv),
                               exe_path);
     app.CreateForm(form, [&] { form.FormCreate(); });
@@ -92,5 +100,6 @@ int main(int argc, char** argv) {
             screen.screen_width, screen.screen_height, screen.frame_width, screen.frame_height);
     });
     app.Run();
+    vuz::log::finish("janela fechada");
     return 0;
 }

@@ -65,7 +65,7 @@ std::map<std::string, std::string> read_file(const std::string& path, bool& foun
         if (equals == std::string::npos)
             throw Error(where + ": esperava Chave=Valor");
         const std::string name = trim_ctl(text.substr(0, equals));
-        if (!find_key(name))
+        if (!find_key(name) && name != "LogFile")
             throw Error(where + ": chave desconhecida '" + name + "'");
         if (!values.emplace(name, trim_ctl(text.substr(equals + 1))).second)
             throw Error(where + ": chave '" + name + "' repetida");
@@ -93,13 +93,33 @@ bool starts_with_http(const std::string& url) {
     return upper_az(url.substr(0, 7)) == "HTTP://";
 }
 
+// The log's file. Unlike the other keys, an empty value counts: it turns the log off.
+std::string log_file(const std::map<std::string, std::string>& values,
+                     const std::string& app_folder, const EnvironmentLookup& environment) {
+    std::string value = app_folder + "VUZure_zidarivozi.log";
+    if (auto it = values.find("LogFile"); it != values.end())
+        value = it->second;
+    if (auto env = environment("VUZURE_LOG_FILE"))
+        value = trim_ctl(*env);
+    if (value.empty())
+        return value;
+    const bool absolute =
+        value[0] == '/' || value[0] == '\\' || (value.size() > 1 && value[1] == ':');
+    return absolute ? value : app_folder + value;
+}
+
 } // namespace
+
+std::vector<std::string> secret_settings(const Settings& settings) {
+    return {settings.FtpPassword, settings.DbPassword};
+}
 
 Settings load_settings(const std::string& app_folder, const EnvironmentLookup& environment) {
     const std::string path = app_folder + kFileName;
     bool found = false;
     std::map<std::string, std::string> values = read_file(path, found);
     Settings settings;
+    settings.LogFile = log_file(values, app_folder, environment);
     for (const Key& key : kKeys) {
         std::optional<std::string> value;
         std::string source = "Arquivo de configurações " + path;

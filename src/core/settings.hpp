@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vuz {
 
@@ -24,11 +25,19 @@ struct Settings {
     std::string DbPassword;
 
     FtpModeSetting FtpMode = FtpModeSetting::Auto;
+
+    // The update log's file: "LogFile" or VUZURE_LOG_FILE, where an empty value turns the
+    // log off; a relative path lies in the program's folder. Default: the program's folder +
+    // "VUZure_zidarivozi.log".
+    std::string LogFile;
 };
 
 // The value of an environment variable, or nothing when it is not set. The caller hands in
 // the system's own lookup, so that this layer stays free of any platform.
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+// The values of every setting marked secret, for the log to remove wherever they appear.
+std::vector<std::string> secret_settings(const Settings& settings);
 
 // Throws vuz::Error naming the file and the key when the file is malformed or a required
 // value is missing.

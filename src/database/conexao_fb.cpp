@@ -1,5 +1,6 @@
 #include "core/error.hpp"
 #include "database/erp_connection.hpp"
+#include "log/update_log.hpp"
 #include "platform/profile_reader.hpp"
 
 namespace vuz::db {
@@ -28,8 +29,17 @@ void ConexaoFB(ErpDatabase& db, const RunContext& ctx, const Settings& settings,
     db.Params.push_back("password=" + settings.DbPassword);
     db.Params.push_back("lc_ctype=ISO8859_1");
 
+    // Server and path only: the parameter lines hold the password.
+    log::record("Banco: conectando a " + connection + " como " + settings.DbUser);
     try {
         db.Open();
+        log::record("Banco: conectado");
+    } catch (const std::exception& e) {
+        log::record(std::string("Banco: conexão falhou: ") + e.what());
+        log::set_outcome("banco de dados não conectado");
+        app.ShowAttention(kConnectionFailed);
+        app.Terminate();
+        throw;
     } catch (...) {
         app.ShowAttention(kConnectionFailed);
         app.Terminate();

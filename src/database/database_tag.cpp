@@ -1,5 +1,6 @@
 #include "core/text.hpp"
 #include "database/erp_connection.hpp"
+#include "log/update_log.hpp"
 #include "platform/message_beep.hpp"
 
 #include <optional>
@@ -71,7 +72,13 @@ void gravarregistro(ErpDatabase& db, const std::string& tag) {
                          "INSERT INTO PR010 (REGISTRO) VALUES (?)");
         insert.execute({value});
     }
-    db.Commit();
+    try {
+        db.Commit();
+    } catch (const std::exception& e) {
+        log::record("Banco: erro no commit da tag \"" + tag + "\": " + e.what());
+        throw;
+    }
+    log::record("Banco: tag gravada \"" + tag + "\"");
     platform::message_beep_ok();
 }
 

@@ -31,6 +31,11 @@ FirebirdClient::FirebirdClient(const std::string& library_name) : library_(libra
     vax_integer = library_.function<decltype(vax_integer)>("isc_vax_integer");
     interpret = library_.function<decltype(interpret)>("fb_interpret");
     shutdown = library_.function<decltype(shutdown)>("fb_shutdown");
+    try {
+        sqlcode = library_.function<decltype(sqlcode)>("isc_sqlcode");
+    } catch (const Error&) {
+        // A library without it still runs every statement; the log lacks the SQLCODE.
+    }
 }
 
 const FirebirdClient& FirebirdClient::shared(const std::string& library_name) {
@@ -59,7 +64,8 @@ std::string FirebirdClient::error_text(const ISC_STATUS* status) const {
 
 void FirebirdClient::check(const ISC_STATUS* status) const {
     if (status[0] == 1 && status[1] != 0)
-        throw FirebirdError(error_text(status));
+        throw FirebirdError(error_text(status), static_cast<long>(status[1]),
+                            sqlcode ? static_cast<long>(sqlcode(status)) : 0);
 }
 
 } // namespace vuz::db

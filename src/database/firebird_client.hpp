@@ -12,6 +12,10 @@ namespace vuz::db {
 // An error reported by the client library or the server, with the library's own text.
 struct FirebirdError : Error {
     using Error::Error;
+    FirebirdError(const std::string& text, long gds, long sql)
+        : Error(text), gds_code(gds), sql_code(sql) {}
+    long gds_code = 0; // the first error code of the status, 0 when the library gave none
+    long sql_code = 0; // its SQLCODE, 0 when unknown
 };
 
 // The library starts threads of its own and must not be unloaded while they run, so the
@@ -49,6 +53,7 @@ class FirebirdClient {
     decltype(&::isc_vax_integer) vax_integer;
     decltype(&::fb_interpret) interpret;
     decltype(&::fb_shutdown) shutdown;
+    decltype(&::isc_sqlcode) sqlcode = nullptr; // optional: only the log uses it
 
   private:
     platform::DynamicLibrary library_;

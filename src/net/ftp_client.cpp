@@ -177,8 +177,12 @@ struct FtpClient::Impl {
     FtpReply read_final_reply() {
         for (;;) {
             FtpReply r = read_reply();
-            if (!r.preliminary())
+            if (!r.preliminary()) {
+                if (self.OnReplyLine)
+                    for (const std::string& line : r.lines)
+                        self.OnReplyLine(line);
                 return r;
+            }
         }
     }
 

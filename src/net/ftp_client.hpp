@@ -48,6 +48,8 @@ class FtpClient {
     // While a Get receives: the bytes of the whole file so far (a resumed part included), at
     // most about ten times a second; the pump runs right after, so the window shows it.
     std::function<void(int64_t received)> OnWork;
+    // Each line of every reply that ends a step, as received; for the update log.
+    std::function<void(const std::string& line)> OnReplyLine;
 
     // Each throws vuz::Error with the library's or the server's text on failure.
     // While they wait they call the pump (125 ms slices while connecting, 250 ms slices in

@@ -1,6 +1,8 @@
 #include "ui/updater_form.hpp"
 
+#include "app/start_log.hpp"
 #include "database/erp_connection.hpp"
+#include "log/update_log.hpp"
 #include "net/ftp_client.hpp"
 #include "platform/module_path.hpp"
 #include "update/update_run.hpp"
@@ -29,7 +31,11 @@ Tfrmproutupdate::Tfrmproutupdate(WindowApplication& app, Settings settings,
 Tfrmproutupdate::~Tfrmproutupdate() = default;
 
 void Tfrmproutupdate::FormCreate() {
-    fill_run_context(ctx_, settings_.UpdateSite, arguments_, exe_path_, platform::path_separator());
+    {
+        StartLog start(ctx_, arguments_, exe_path_);
+        fill_run_context(ctx_, settings_.UpdateSite, arguments_, exe_path_,
+                         platform::path_separator());
+    }
     const std::string folder = ctx_.AppFolder;
     version::verificaatualizador(window_, settings_, app_,
                                  [folder] { return versaoatualizador(folder); });
@@ -59,6 +65,8 @@ void Tfrmproutupdate::BitBtn1Click() {
 }
 
 void Tfrmproutupdate::bfecharClick() {
+    log::record("Fechar: o programa termina");
+    log::set_outcome("pedido pelo usuário (Fechar)");
     if (ftpupdate_->Connected())
         ftpupdate_->Disconnect();
     close_window();

@@ -2,6 +2,7 @@
 
 #include "core/utf8_path.hpp"
 #include "platform/locale_grouping.hpp"
+#include "update/download_log.hpp"
 #include "update/grouped_number.hpp"
 #include "update/resume_record.hpp"
 
@@ -52,6 +53,7 @@ void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& sett
     ftpupdate.Passive = settings.FtpMode == FtpModeSetting::Passive;
     ftpupdate.PassiveFallback = settings.FtpMode == FtpModeSetting::Auto;
 
+    DownloadLog download_log(settings, ctx, destination, ftpupdate);
     ftpupdate.Connect();
 
     std::vector<std::string> listing;
@@ -60,6 +62,7 @@ void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& sett
 
     const int64_t size = ftpupdate.Size(ctx.PackageName);
     window.BytesToTransfer = static_cast<uint32_t>(static_cast<uint64_t>(size));
+    DownloadLog::announced(size);
 
     if (size < 0) {
         // Without a size nothing tells a partial file from a whole one: no resume.

@@ -2,6 +2,7 @@
 
 #include "core/error.hpp"
 #include "core/utf8_path.hpp"
+#include "log/update_log.hpp"
 #include "platform/file_attributes.hpp"
 #include "platform/local_time.hpp"
 #include "platform/script_launcher.hpp"
@@ -37,6 +38,8 @@ void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_p
     const std::string name = batch ? kBatchScriptName : kShellScriptName;
     write_script_file(name, batch ? batch_script(in) : shell_script(in));
     platform::start_script_hidden(name);
+    log::record("Script de troca " + name + " iniciado: " + ctx.TargetExe + " passa a " +
+                backup_name(ctx.TargetExe, in.stamp) + " e o pacote de TEMP toma o seu lugar");
 }
 
 } // namespace vuz::update

@@ -1,0 +1,25 @@
+#include "log/log_rotation.hpp"
+
+#include "core/utf8_path.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+namespace vuz::log {
+
+void rotate_if_larger(const std::string& path, std::uintmax_t limit) noexcept {
+    try {
+        std::error_code ec;
+        const auto current = utf8_path(path);
+        const auto size = std::filesystem::file_size(current, ec);
+        if (ec || size <= limit)
+            return;
+        const auto older = utf8_path(path + ".1");
+        std::filesystem::remove(older, ec);
+        std::filesystem::rename(current, older, ec);
+    } catch (...) {
+        // Only the bound is lost.
+    }
+}
+
+} // namespace vuz::log

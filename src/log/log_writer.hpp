@@ -1,0 +1,31 @@
+#pragma once
+// Appends lines to the log file, each after the local date and time. The file is opened for
+// each line and closed again, so the swap script can append to it once the program ends,
+// and a file that cannot be written costs nothing but its lines.
+#include "log/secret_scrubber.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace vuz::log {
+
+class LogWriter {
+  public:
+    LogWriter(std::string path, SecretScrubber scrubber)
+        : path_(std::move(path)), scrubber_(std::move(scrubber)) {}
+
+    // Never throws. Line breaks inside `text` become " | " and other control characters
+    // "?", so a text from outside cannot forge lines; bytes that are no UTF-8 are read as
+    // ISO-8859-1.
+    void write(std::string_view text) noexcept;
+
+    const std::string& path() const { return path_; }
+    // The text as write() would put it after the date and time.
+    std::string line_text(std::string_view text) const;
+
+  private:
+    std::string path_;
+    SecretScrubber scrubber_;
+};
+
+} // namespace vuz::log
