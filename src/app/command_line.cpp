@@ -35,35 +35,13 @@ std::vector<std::string> split_command_line(std::string_view line) {
             break;
         std::string current;
         bool quoted = false;
+        // The ERP quotes paths that may end in a backslash ("C:\Meu ERP\"): backslashes are
+        // ordinary characters, and a quote only switches blanks between kept and separating.
         while (i < line.size() && (quoted || !is_separator(line[i]))) {
-            if (line[i] == '\\') {
-                size_t count = 0;
-                while (i < line.size() && line[i] == '\\') {
-                    ++count;
-                    ++i;
-                }
-                if (i < line.size() && line[i] == '"') {
-                    current.append(count / 2, '\\');
-                    if (count % 2 == 1) {
-                        current += '"';
-                        ++i;
-                    }
-                } else {
-                    current.append(count, '\\');
-                }
-                continue;
-            }
-            if (line[i] == '"') {
-                if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                    current += '"';
-                    i += 2;
-                } else {
-                    quoted = !quoted;
-                    ++i;
-                }
-                continue;
-            }
-            current += line[i];
+            if (line[i] == '"')
+                quoted = !quoted;
+            else
+                current += line[i];
             ++i;
         }
         arguments.push_back(std::move(current));

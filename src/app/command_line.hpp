@@ -9,10 +9,9 @@ namespace vuz {
 
 // Splits a whole Windows command line and returns the arguments after the program name.
 // Characters up to U+0020 separate arguments outside quotes; a stretch in double quotes
-// keeps its blanks and loses its quotes; inside quotes "" is one quote. Backslashes are
-// literal unless they run up to a double quote: then 2n of them give n backslashes and the
-// quote acts as a quote, 2n+1 give n backslashes and a literal quote. The program name
-// (argument 0) follows the simpler rule of the system: quoted or up to the first blank.
+// keeps its blanks and loses its quotes, so "a""b" is ab. Backslashes are ordinary
+// characters, also before a quote. The program name (argument 0) is quoted or runs up to
+// the first blank.
 std::vector<std::string> split_command_line(std::string_view line);
 
 // Arguments 1 to n of the running process: from the raw command line where the system

@@ -69,12 +69,15 @@ int main(int argc, char** argv) {
     app.Initialize();
     app.SetTitle(vuz::kApplicationTitle);
 
-    const std::string exe_path = vuz::platform::module_file_name();
+    std::string exe_path;
     vuz::Settings settings;
     try {
+        // Both can fail before any window exists (a path too long to read, a bad setting):
+        // the user gets the reason, never an abort.
+        exe_path = vuz::platform::module_file_name();
         settings = vuz::load_settings(folder_of(exe_path), vuz::platform::environment_variable);
     } catch (const std::exception& e) {
-        // Without its settings the updater knows no site to ask: say why and stop.
+        // Without its settings or folder the updater knows no site to ask: say why, stop.
         app.ShowException(e.what());
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

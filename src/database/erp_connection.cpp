@@ -20,7 +20,11 @@ void ErpDatabase::Open() {
         return;
     if (!client_)
         client_ = &FirebirdClient::shared(client_library_);
-    database_ = Attachment(*client_, DatabaseName, database_parameter_block(Params));
+    // The name goes out in the encoding the block announces.
+    const bool utf8 = client_->utf8_file_names;
+    database_ = Attachment(
+        *client_, utf8 ? DatabaseName : platform::file_name_for_legacy_client(DatabaseName),
+        database_parameter_block(Params, utf8));
 }
 
 void ErpDatabase::Close() noexcept {

@@ -1,5 +1,7 @@
 #include "database/firebird_client.hpp"
 
+#include "platform/database_client_library.hpp"
+
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -7,7 +9,16 @@
 
 namespace vuz::db {
 
-FirebirdClient::FirebirdClient(const std::string& library_name) : library_(library_name) {
+namespace {
+
+const std::string& prepared(const std::string& library_name) {
+    platform::prepare_database_client();
+    return library_name;
+}
+
+} // namespace
+
+FirebirdClient::FirebirdClient(const std::string& library_name) : library_(prepared(library_name)) {
     attach_database = library_.function<decltype(attach_database)>("isc_attach_database");
     detach_database = library_.function<decltype(detach_database)>("isc_detach_database");
     drop_database = library_.function<decltype(drop_database)>("isc_drop_database");
@@ -29,13 +40,21 @@ FirebirdClient::FirebirdClient(const std::string& library_name) : library_(libra
         library_.function<decltype(dsql_free_statement)>("isc_dsql_free_statement");
     dsql_sql_info = library_.function<decltype(dsql_sql_info)>("isc_dsql_sql_info");
     vax_integer = library_.function<decltype(vax_integer)>("isc_vax_integer");
-    interpret = library_.function<decltype(interpret)>("fb_interpret");
-    shutdown = library_.function<decltype(shutdown)>("fb_shutdown");
-    try {
-        sqlcode = library_.function<decltype(sqlcode)>("isc_sqlcode");
-    } catch (const Error&) {
-        // A library without it still runs every statement; the log lacks the SQLCODE.
-    }
+    interpret = library_.optional_function<decltype(interpret)>("fb_interpret");
+    interprete_old = library_.optional_function<decltype(interprete_old)>("isc_interprete");
+    if (!interpret && !interprete_old)
+        throw Error("The library " + library_name + " has no entry point fb_interpret");
+    shutdown = library_.optional_function<decltype(shutdown)>("fb_shutdown");
+
+    using VersionFn = int (*)();
+    auto major = library_.optional_function<VersionFn>("isc_get_client_major_version");
+    auto minor = library_.optional_function<VersionFn>("isc_get_client_minor_version");
+    if (major && minor)
+        utf8_file_names = major() > 2 || (major() == 2 && minor() >= 5);
+    else
+        utf8_file_names = library_.optional_symbol("fb_get_master_interface") != nullptr;
+    // Only the log uses it: a library without it lacks the SQLCODE there.
+    sqlcode = library_.optional_function<decltype(sqlcode)>("isc_sqlcode");
 }
 
 const FirebirdClient& FirebirdClient::shared(const std::string& library_name) {
@@ -52,9 +71,13 @@ const FirebirdClient& FirebirdClient::shared(const std::string& library_name) {
 
 std::string FirebirdClient::error_text(const ISC_STATUS* status) const {
     std::string text;
-    char buffer[1024];
+    char buffer[1024]; // well above the 512 the older, unbounded form asks for
     const ISC_STATUS* cursor = status;
-    while (interpret(buffer, sizeof buffer, &cursor) > 0) {
+    auto next = [&] {
+        return interpret ? interpret(buffer, sizeof buffer, &cursor) > 0
+                         : interprete_old(buffer, const_cast<ISC_STATUS**>(&cursor)) > 0;
+    };
+    while (next()) {
         if (!text.empty())
             text += "\n";
         text += buffer;

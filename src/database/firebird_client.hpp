@@ -51,8 +51,16 @@ class FirebirdClient {
     decltype(&::isc_dsql_free_statement) dsql_free_statement;
     decltype(&::isc_dsql_sql_info) dsql_sql_info;
     decltype(&::isc_vax_integer) vax_integer;
-    decltype(&::fb_interpret) interpret;
-    decltype(&::fb_shutdown) shutdown;
+    // Older clients (an InterBase-era gds32.dll shipped with the ERP) lack these: the
+    // program works without them.
+    decltype(&::fb_interpret) interpret = nullptr;                  // else isc_interprete
+    ISC_LONG (*interprete_old)(ISC_SCHAR*, ISC_STATUS**) = nullptr; // unbounded, older
+    decltype(&::fb_shutdown) shutdown = nullptr;
+
+    // Whether the client reads file names in UTF-8 when the parameter block says so (the
+    // tag arrived with Firebird 2.5). Told by the client's own version where it exports
+    // one, else by the entry point Firebird 3 added; a client with neither is older.
+    bool utf8_file_names = false;
     decltype(&::isc_sqlcode) sqlcode = nullptr; // optional: only the log uses it
 
   private:

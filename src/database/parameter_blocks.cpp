@@ -6,10 +6,12 @@
 
 namespace vuz::db {
 
-std::string database_parameter_block(const std::vector<std::string>& params) {
+std::string database_parameter_block(const std::vector<std::string>& params, bool utf8_file_name) {
     std::string dpb(1, char(isc_dpb_version1));
-    dpb += char(isc_dpb_utf8_filename);
-    dpb += char(0);
+    if (utf8_file_name) {
+        dpb += char(isc_dpb_utf8_filename);
+        dpb += char(0);
+    }
     for (const auto& line : params) {
         auto eq = line.find('=');
         if (eq == std::string::npos)

@@ -10,4 +10,8 @@ namespace vuz::platform {
 // the text is not valid UTF-8. Outside Windows the code page is Windows-1252.
 std::optional<std::string> to_ansi_code_page(std::string_view utf8);
 
+// Text in the ANSI code page to UTF-8, as the system reads it; never fails (a byte the code
+// page leaves unassigned stands for the control character of the same number).
+std::string from_ansi_code_page(std::string_view bytes);
+
 } // namespace vuz::platform

@@ -20,6 +20,13 @@ class DynamicLibrary {
         return reinterpret_cast<Fn>(symbol(name));
     }
 
+    // The address of an exported symbol, or null when the library does not export it.
+    void* optional_symbol(const char* name) const noexcept;
+
+    template <class Fn> Fn optional_function(const char* name) const noexcept {
+        return reinterpret_cast<Fn>(optional_symbol(name));
+    }
+
     const std::string& name() const { return name_; }
 
   private:

@@ -1,6 +1,7 @@
 // ConexaoFB against the test Firebird server: the connection from ConfigPersonal.ini, and the
 // "Atenção" box, the end request and the raised error when it cannot be opened.
 #include "database/erp_connection.hpp"
+#include "database/parameter_blocks.hpp"
 #include "recording_application.hpp"
 #include "support/temp_dir.hpp"
 #include "test_database.hpp"
@@ -114,6 +115,46 @@ TEST_F(Connection, ValuesReachTheConnectionStringUnchanged) {
     EXPECT_THROW(vuz::db::ConexaoFB(*erp, ctx, settings, app), vuz::Error);
     EXPECT_EQ(erp->DatabaseName, ": " + database.path());
     EXPECT_EQ(app.attentions.size(), 1u);
+}
+
+// ERP folders often carry accents, and so does the DataBase path in ConfigPersonal.ini. The
+// program runs in whatever locale it is started in, often plain "C". A client from before
+// Firebird 2.5 (the fixture refuses the UTF-8 tag, and lacks fb_interpret and fb_shutdown)
+// must work as well.
+TEST(AccentedPath, OpensTheDatabaseInAFolderWithAccents) {
+    for (const char* library : {"libfbclient.so.2", VUZURE_OLD_CLIENT}) {
+        SCOPED_TRACE(library);
+        TestDatabase database("Pasta ação");
+        database.exec({"INSERT INTO PR010 (REGISTRO) VALUES ('A1')"});
+        TempDir app_folder;
+        vuz::test::write_config(app_folder.path(), "127.0.0.1", database.path());
+        vuz::RunContext ctx;
+        ctx.AppFolder = app_folder.path().string() + "/";
+        vuz::Settings settings;
+        settings.DbPassword = vuz::test::test_db_password();
+        RecordingApplication app;
+        auto erp = vuz::db::make_erp_database(library);
+        ASSERT_NO_THROW(vuz::db::ConexaoFB(*erp, ctx, settings, app));
+        EXPECT_TRUE(app.attentions.empty());
+        EXPECT_EQ(vuz::db::lerregistro(*erp), "A1");
+        erp->Close();
+    }
+}
+
+TEST(OlderClient, ReportsTheServersErrorText) {
+    TestDatabase database;
+    const vuz::db::FirebirdClient client(VUZURE_OLD_CLIENT);
+    const std::string dpb = vuz::db::database_parameter_block(
+        {"user_name=SYSDBA", "password=" + vuz::test::test_db_password() + "x"},
+        client.utf8_file_names);
+    try {
+        vuz::db::Attachment a(client, "127.0.0.1:" + database.path(), dpb);
+        FAIL() << "a wrong password opened the database";
+    } catch (const vuz::db::FirebirdError& e) {
+        EXPECT_NE(std::string(e.what()).find("user name and password are not defined"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 } // namespace

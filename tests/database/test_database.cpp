@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <pwd.h>
 #include <random>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace vuz::test {
@@ -45,7 +47,19 @@ std::string pr010_table(bool primary_key) {
     return create;
 }
 
-TestDatabase::TestDatabase() : path_(std::string(VUZURE_TEST_FB_DIR) + "/" + unique_name()) {
+TestDatabase::TestDatabase() : TestDatabase(std::string()) {}
+
+TestDatabase::TestDatabase(const std::string& folder) {
+    std::string dir = VUZURE_TEST_FB_DIR;
+    if (!folder.empty()) {
+        dir += "/" + folder;
+        std::filesystem::create_directories(dir);
+        // The server, not this process, writes the file: the folder must be its user's.
+        if (const passwd* pw = ::getpwnam("firebird"))
+            if (::chown(dir.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+                throw std::runtime_error("cannot hand " + dir + " to the server's user");
+    }
+    path_ = dir + "/" + unique_name();
     db_ = db::Attachment::create(
         firebird_client(), "CREATE DATABASE 'localhost:" + path_ + "' USER 'SYSDBA' PASSWORD '" +
                                test_db_password() + "' DEFAULT CHARACTER SET ISO8859_1");

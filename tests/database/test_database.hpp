@@ -16,6 +16,8 @@ using Row = std::vector<std::optional<std::string>>;
 class TestDatabase {
   public:
     TestDatabase();
+    // In a folder of this name (UTF-8) below the test folder, made for the server's user.
+    explicit TestDatabase(const std::string& folder);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;

@@ -4,6 +4,8 @@
 #include "support/temp_dir.hpp"
 #include "ui/program_session.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -93,6 +95,20 @@ TEST(TextFrontEnd, NewerProgramPublishedOffersTheUpdate) {
     EXPECT_EQ(s.lines_from("Focus: Atualizar").back(), "Window closed");
 }
 
+// A plain-HTTP site can send anything: its notes must not drive the operator's terminal.
+TEST(TextFrontEnd, ControlCharactersFromTheSiteAreShownNotObeyed) {
+    Installed inst;
+    test::CheckSite site;
+    site.put("vVUZure.ini", "1006\r\nBASE/2020\r\n\x1b]0;pwned\x07\x1b[2Jnotas\tx\x7f");
+    test::ProgramSession s(inst.program, {}, inst.env(site.base()));
+    ASSERT_TRUE(s.wait_for("Focus: Atualizar"));
+    const auto lines = s.lines_from("Memo1 lines: 2");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "| ^[]0;pwned^G^[[2Jnotas^Ix^?");
+    s.send("fechar");
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
 TEST(TextFrontEnd, UpToDateFocusesFecharAndEnterCloses) {
     Installed inst;
     test::CheckSite site;
@@ -141,6 +157,33 @@ TEST(TextFrontEnd, SettingsErrorIsShownAndTheProgramFails) {
                             "VUZURE_UPDATE_SITE: 'UpdateSite' deve começar com http:// e "
                             "terminar com /.");
 }
+
+#ifndef _WIN32
+// The program's own path is longer than the system hands out (reached by relative steps):
+// it cannot learn its folder, and says so instead of aborting.
+TEST(TextFrontEnd, UnreadableOwnPathIsShownAndTheProgramFails) {
+    Installed inst;
+    const std::string part(250, 'p');
+    std::string steps;
+    fs::path deep = inst.dir.path();
+    fs::create_directory(deep / "deep");
+    for (int i = 0; i < 20; ++i)
+        steps += " && mkdir " + part + " && cd " + part;
+    const std::string script = "cd '" + (inst.dir.path() / "deep").string() + "'" + steps +
+                               " && cp '" + inst.program.string() + "' prog && exec env ./prog";
+    {
+        test::ProgramSession s("/bin/bash", {"-c", script}, inst.env("http://127.0.0.1:1/"));
+        EXPECT_EQ(s.wait_exit(), 1);
+        // (a sanitized build adds a warning of its own about the same path)
+        const std::string box = "Error box \"VOG erp - Atualizador do Sistema\": O caminho do "
+                                "programa não pôde ser lido.";
+        EXPECT_NE(std::find(s.lines().begin(), s.lines().end(), box), s.lines().end())
+            << testing::PrintToString(s.lines());
+    }
+    // rm walks the tree by relative steps; a full path that deep is out of the system's reach.
+    EXPECT_EQ(std::system(("rm -rf '" + (inst.dir.path() / "deep").string() + "'").c_str()), 0);
+}
+#endif
 
 } // namespace
 } // namespace vuz

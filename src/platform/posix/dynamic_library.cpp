@@ -17,8 +17,12 @@ DynamicLibrary::~DynamicLibrary() {
         ::dlclose(handle_);
 }
 
+void* DynamicLibrary::optional_symbol(const char* name) const noexcept {
+    return ::dlsym(handle_, name);
+}
+
 void* DynamicLibrary::symbol(const char* name) const {
-    void* address = ::dlsym(handle_, name);
+    void* address = optional_symbol(name);
     if (!address)
         throw Error("The library " + name_ + " has no entry point " + name);
     return address;

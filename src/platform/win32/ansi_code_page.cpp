@@ -1,5 +1,7 @@
 #include "platform/ansi_code_page.hpp"
 
+#include "platform/win32/wide_text.hpp"
+
 #include <windows.h>
 
 namespace vuz::platform {
@@ -27,6 +29,17 @@ std::optional<std::string> to_ansi_code_page(std::string_view utf8) {
     if (used_default)
         return std::nullopt;
     return out;
+}
+
+std::string from_ansi_code_page(std::string_view bytes) {
+    if (bytes.empty())
+        return std::string();
+    const int len = static_cast<int>(bytes.size());
+    const int wn = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), len, nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(wn > 0 ? wn : 0), L'\0');
+    if (wn > 0)
+        ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), len, w.data(), wn);
+    return win32::from_wide(w);
 }
 
 } // namespace vuz::platform

@@ -18,11 +18,15 @@ DynamicLibrary::~DynamicLibrary() {
         ::FreeLibrary(static_cast<HMODULE>(handle_));
 }
 
+void* DynamicLibrary::optional_symbol(const char* name) const noexcept {
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
 void* DynamicLibrary::symbol(const char* name) const {
-    auto address = ::GetProcAddress(static_cast<HMODULE>(handle_), name);
+    void* address = optional_symbol(name);
     if (!address)
         throw Error("The library " + name_ + " has no entry point " + name);
-    return reinterpret_cast<void*>(address);
+    return address;
 }
 
 } // namespace vuz::platform

@@ -76,8 +76,34 @@ std::string one_line(const std::string& text) {
 TextFrontend::TextFrontend(std::FILE* out, bool answer_boxes)
     : out_(out), answer_boxes_(answer_boxes) {}
 
+// Texts from the update site reach the operator's terminal and logs: an ESC sequence or a
+// BEL among them must not act there. Control characters other than line breaks are shown as
+// cat -v shows them: ^[ for ESC, ^? for DEL, M-^[ for the 8-bit ones (U+0080 to U+009F).
+std::string visible_controls(const std::string& line) {
+    std::string s;
+    s.reserve(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '\n' || (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n')) {
+            s += line[i];
+        } else if (c < 0x20 || c == 0x7F) {
+            s += '^';
+            s += static_cast<char>(c ^ 0x40);
+        } else if (c == 0xC2 && i + 1 < line.size() &&
+                   static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(line[i + 1]) < 0xA0) {
+            s += "M-^";
+            s += static_cast<char>((static_cast<unsigned char>(line[i + 1]) - 0x80) ^ 0x40);
+            ++i;
+        } else {
+            s += line[i];
+        }
+    }
+    return s;
+}
+
 void TextFrontend::print(const std::string& line) {
-    std::fputs(line.c_str(), out_);
+    std::fputs(visible_controls(line).c_str(), out_);
     std::fputc('\n', out_);
     std::fflush(out_);
 }
