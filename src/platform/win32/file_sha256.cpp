@@ -4,9 +4,10 @@
 #include "platform/win32/wide_text.hpp"
 
 #include <array>
-#include <bcrypt.h>
 #include <vector>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <bcrypt.h>
 
 namespace vuz::platform {
 
