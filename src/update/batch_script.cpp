@@ -74,6 +74,7 @@ std::string batch_script(const SwapScriptInput& in) {
 
     std::string s;
     auto line = [&s](const std::string& text) { s += text + "\r\n"; };
+    // The notes are plain ASCII: every OEM code page holds them.
     auto note = [&](const std::string& text) {
         // Redirection first: a text ending in a digit must not become a handle number.
         if (!in.log_file.empty())
@@ -117,20 +118,20 @@ std::string batch_script(const SwapScriptInput& in) {
     line("start \"\" /wait " + program);
     line("goto Fim");
     line(":SemPacote");
-    note("desistência: pacote ausente em TEMP; programa não alterado");
+    note("desistencia: pacote ausente em TEMP; programa nao alterado");
     give_up(SwapFailure::PackageMissing);
     line(":EmUso");
-    note("desistência: programa em uso por 30 minutos; programa não alterado");
+    note("desistencia: programa em uso por 30 minutos; programa nao alterado");
     give_up(SwapFailure::ProgramInUse);
     line(":Restaura");
     line("if exist " + moved + " Move " + moved + " " + in_temp);
     line("if not exist \"" + folder + backup + "\" goto SemCopia");
     line("rename \"" + folder + backup + "\" \"" + target + "\"");
     line("if not exist " + program + " goto SemCopia");
-    note("desistência: pacote não pôde ser colocado; programa anterior restaurado");
+    note("desistencia: pacote nao pode ser colocado; programa anterior restaurado");
     give_up(SwapFailure::BackupRestored);
     line(":SemCopia");
-    note("desistência: pacote não pôde ser colocado; programa anterior não restaurado");
+    note("desistencia: pacote nao pode ser colocado; programa anterior nao restaurado");
     give_up(SwapFailure::BackupNotRestored);
     line(":Fim");
     line("del \"ATUALIZA.bat\"");
