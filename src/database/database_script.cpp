@@ -56,15 +56,17 @@ void executaSQL(ErpDatabase& db, const std::string& SQLText) {
     log::record("SQL: " + first_line(SQLText) + " -> gravado");
 }
 
-void atualizabd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
+bool atualizabd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
                 const std::function<void(int ms)>& pause_ms) {
     window.Memo2.clear_lines();
+    bool tag_written = false;
     if (window.MemoVersaoSite.lines().Line(1).empty())
         window.MemoVersaoSite.delete_first_line();
     for_each_block(window.MemoVersaoSite.lines().Lines(), [&](const ScriptBlock& block) {
         window.Memo2.assign_lines(block.lines);
         if (block.terminator) {
             gravarregistro(db, ctx.BaseTag);
+            tag_written = true;
             return false;
         }
         executaSQL(db, block.text);
@@ -72,9 +74,10 @@ void atualizabd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
         window.Memo2.clear_lines();
         return true;
     });
+    return tag_written;
 }
 
-void baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
+bool baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
                    const Settings& settings, Application& app,
                    const std::function<void(int ms)>& pause_ms) {
     try {
@@ -82,7 +85,7 @@ void baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx
         window.MemoVersaoSite.add_line(http.Get(settings.UpdateSite + "vVURuderevorod.ini"));
         if (ctx.BaseTag.substr(0, 4) != "BASE") {
             log::record("Script do banco: a tag \"" + ctx.BaseTag + "\" não começa com BASE");
-            return;
+            return true;
         }
         window.MemoVersaoSite.clear_lines();
         std::string script = "v";
@@ -92,14 +95,16 @@ void baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx
         script += ".ini";
         log::record("Script do banco: " + settings.UpdateSite + script);
         window.MemoVersaoSite.add_line(http.Get(script));
-        atualizabd(db, window, ctx, pause_ms);
+        if (atualizabd(db, window, ctx, pause_ms))
+            return true;
+        log::record("Script do banco sem a linha FIM: a tag não foi gravada");
     } catch (const std::exception& e) {
         log::record(std::string("Script do banco interrompido: ") + e.what());
-        app.ShowMessage("erro... CONTATE " + upper_az(settings.SupportAddress));
     } catch (...) {
         log::record("Script do banco interrompido");
-        app.ShowMessage("erro... CONTATE " + upper_az(settings.SupportAddress));
     }
+    app.ShowMessage("erro... CONTATE " + upper_az(settings.SupportAddress));
+    return false;
 }
 
 } // namespace vuz::db

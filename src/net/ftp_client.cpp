@@ -477,7 +477,7 @@ struct FtpClient::Impl {
                     } else if (first.code == 425 && !self.Passive) {
                         throw ActiveFailed(first.text());
                     } else if (first.code >= 300) {
-                        throw Error(first.text());
+                        throw FtpReplyError(first.code, first.text());
                     }
                     break;
                 } catch (const ActiveFailed&) {

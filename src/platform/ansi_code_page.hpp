@@ -14,4 +14,8 @@ std::optional<std::string> to_ansi_code_page(std::string_view utf8);
 // page leaves unassigned stands for the control character of the same number).
 std::string from_ansi_code_page(std::string_view bytes);
 
+// UTF-8 to the OEM code page, the one the command interpreter reads a batch file in;
+// nothing as above. Outside Windows the code page is 437, Wine's default.
+std::optional<std::string> to_oem_code_page(std::string_view utf8);
+
 } // namespace vuz::platform

@@ -4,6 +4,7 @@
 #include "platform/locale_grouping.hpp"
 #include "update/download_log.hpp"
 #include "update/grouped_number.hpp"
+#include "update/package_checksum.hpp"
 #include "update/resume_record.hpp"
 
 #include <filesystem>
@@ -41,8 +42,8 @@ class WrittenSizeDisplay {
 
 } // namespace
 
-void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& settings,
-              net::FtpClient& ftpupdate) {
+DownloadedPackage conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& settings,
+                           net::FtpClient& ftpupdate) {
     const std::string destination = package_destination(ctx);
     const std::string record_path = resume_record_path(destination);
 
@@ -60,9 +61,14 @@ void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& sett
     ftpupdate.List(listing);
     window.Memo1.assign_lines(std::move(listing));
 
+    // Before the package, so that the package's figures are the last ones shown.
+    DownloadedPackage result;
+    result.sha256 = fetch_package_checksum(ftpupdate, ctx.PackageName, destination + ".sha256");
+
     const int64_t size = ftpupdate.Size(ctx.PackageName);
     window.BytesToTransfer = static_cast<uint32_t>(static_cast<uint64_t>(size));
     DownloadLog::announced(size);
+    result.reported_size = size;
 
     if (size < 0) {
         // Without a size nothing tells a partial file from a whole one: no resume.
@@ -83,6 +89,7 @@ void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& sett
     }
 
     ftpupdate.Disconnect();
+    return result;
 }
 
 } // namespace vuz::update

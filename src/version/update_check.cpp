@@ -30,6 +30,7 @@ void verificaversao(UpdaterWindow& window, RunContext& ctx, Application& app) {
         window.Memo1.add_line(body);
         const int32_t published = StrToInt(window.Memo1.lines().Line(1));
         ctx.BaseTag = trim_ctl(upper_az(window.Memo1.lines().Line(2)));
+        ctx.PublishedVersion = published;
         log::record("Verificação de versão: publicada " + std::to_string(published) +
                     ", instalada " + std::to_string(ctx.LocalVersion) + ", tag \"" + ctx.BaseTag +
                     "\": " + (published > ctx.LocalVersion ? "há versão nova" : "está em dia"));

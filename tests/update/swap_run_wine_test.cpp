@@ -153,5 +153,51 @@ TEST(SwapRunWine, TakenBackupNameGivesUpLeavingEverythingInPlace) {
     EXPECT_FALSE(fs::exists(inst.app / "VOG.exe.ran"));
 }
 
+TEST(SwapRunWine, AccentedFolderIsSwapped) {
+    // cmd.exe reads the script in the OEM code page, where this folder's bytes differ from
+    // the ANSI ones.
+    Installation inst("Café Ñ");
+    test::CurrentDir here(inst.work);
+    write_and_start_swap_script(inst.ctx, utf8(inst.work / "updater.exe"));
+    ASSERT_TRUE(inst.script_gone());
+    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program());
+    ASSERT_TRUE(inst.backup());
+    EXPECT_EQ(test::read_file(*inst.backup()), old_program());
+}
+
+TEST(SwapRunWine, PackageMissingOrHeldLeavesTheOldProgramUnderItsName) {
+    struct Case {
+        const char* fault;
+        const char* log_line;
+    } cases[] = {
+        {"missing", "desistencia: pacote ausente em TEMP"},
+        {"held without sharing", "programa anterior restaurado"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Installation inst("VOG erp");
+        const std::string fault = c.fault;
+        if (fault == "missing")
+            fs::remove(inst.app / "TEMP" / "VOG.tmp");
+        std::optional<HeldOpen> held;
+        if (fault == "held without sharing")
+            held.emplace(inst.app / "TEMP" / "VOG.tmp");
+        test::CurrentDir here(inst.work);
+        const std::string log = utf8(inst.work / "swap.log");
+        write_and_start_swap_script(inst.ctx, "", log);
+
+        ASSERT_TRUE(inst.script_gone());
+        EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), old_program());
+        EXPECT_FALSE(inst.backup());
+        EXPECT_FALSE(fs::exists(inst.app / "VOG.tmp"));
+        if (held) {
+            held->release();
+            EXPECT_EQ(test::read_file(inst.app / "TEMP" / "VOG.tmp"), new_program());
+        }
+        const std::string noted = test::read_file(inst.work / "swap.log");
+        EXPECT_NE(noted.find(c.log_line), std::string::npos) << noted;
+    }
+}
+
 } // namespace
 } // namespace vuz::update
