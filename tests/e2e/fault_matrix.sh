@@ -144,6 +144,9 @@ fm_script_name() { [ "$ROW_PROGRAM" = windows ] && echo ATUALIZA.bat || echo ATU
 # Runs the updater with the text front-end: presses "Atualizar" once the window is up with it
 # enabled, "Fechar" when it is not or when the run has stopped on a box; returns when the
 # updater has ended.
+# A line to the updater's input; an updater that has ended already does not stop the driver.
+fm_say() { (echo "$1" >&3) 2>/dev/null; }
+
 fm_run() {
   local out="$ROW_WORK/out.txt" fifo="$ROW_WORK/input"
   mkfifo "$fifo"
@@ -162,14 +165,14 @@ fm_run() {
     kill -0 "$pid" 2>/dev/null || break
     if [ -z "$pressed" ] && grep -q '^Window: ' "$out"; then
       if sed -n '/^Window: /,$p' "$out" | grep '^Enabled:' | tail -1 | grep -q 'Atualizar'; then
-        echo "Atualizar" >&3
+        fm_say Atualizar
         pressed=1
         if [ -n "$ROW_DURING" ]; then
           "$ROW_DURING" &
           during_pid=$!
         fi
       else
-        echo "Fechar" >&3
+        fm_say Fechar
         pressed=0
       fi
     fi
@@ -177,7 +180,7 @@ fm_run() {
     # way "Fechar" ends a window left open.
     if [ "$pressed" = 1 ] && [ -z "$closed" ] &&
       sed -n '/^Focus: Atualizar/,$p' "$out" | grep -q '^\(Error\|Attention\|Message\) box'; then
-      echo "Fechar" >&3 2>/dev/null
+      fm_say Fechar
       closed=1
     fi
     sleep 0.1
