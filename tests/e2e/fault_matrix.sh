@@ -21,6 +21,12 @@ FM_WINDOWS_EXE=${3:-}
 shift $(($# < 3 ? $# : 3))
 FM_ONLY=("$@")
 FM_DIR=$(cd "$(dirname "$0")" && pwd)
+if [ "$FM_GROUP" = windows ] && [ ! -f "$FM_WINDOWS_EXE" ]; then
+  # scripts/test builds the Windows program and sets VUZURE_REQUIRE_WINDOWS_EXE.
+  echo "the Windows program $FM_WINDOWS_EXE is not built"
+  [ -n "${VUZURE_REQUIRE_WINDOWS_EXE:-}" ] && exit 1
+  exit 77
+fi
 . "$FM_DIR/e2e-lib.sh"
 set +e
 

@@ -14,10 +14,11 @@ fm_wait_package_complete() {
   return 1
 }
 
-# Starts the Windows file holder on PATH for SECONDS; returns once it holds the file.
+# Starts the Windows file holder on PATH for SECONDS (sharing nothing, or "read"); returns
+# once it holds the file.
 fm_hold_file() {
   local path=$1 seconds=$2
-  "$E2E_ROOT/scripts/lib/wine-run" "$FM_WORK/bin/holder.exe" "$(winepath -w "$path" 2>/dev/null)" "$seconds" \
+  "$E2E_ROOT/scripts/lib/wine-run" "$FM_WORK/bin/holder.exe" "$(winepath -w "$path" 2>/dev/null)" "$seconds" ${3:-} \
     >/dev/null 2>&1 &
   echo "$!" >>"$FM_WORK/pids"
   ROW_CLEANUP+=("kill $! 2>/dev/null")
@@ -176,9 +177,15 @@ fault_win() {
     ROW_FOLDER="$*"
     fm_row_install
     ;;
-  held)
+  held_exclusive)
     fm_row_install
     fm_hold_file "$DEMO_INSTALL/modulo.exe" "$1" || return 1
+    ;;
+  held)
+    ROW_SCRIPT_WAIT=$(($1 + 60))
+    fm_row_install
+    # In use as a running program is: others may read it, nobody may rename it.
+    fm_hold_file "$DEMO_INSTALL/modulo.exe" "$1" read || return 1
     ;;
   package_held)
     fm_row_install
@@ -188,7 +195,7 @@ fault_win() {
     fm_row_install
     # The old program is held while the package goes away, so the script meets the missing
     # package whatever its order of checks.
-    fm_hold_file "$DEMO_INSTALL/modulo.exe" 8 || return 1
+    fm_hold_file "$DEMO_INSTALL/modulo.exe" 8 read || return 1
     ROW_DURING=during_package_deleted
     ;;
   backup_taken)
