@@ -68,7 +68,7 @@ fm_suite_start() {
     --rewrite-file "$FM_REWRITES") || return 1
   FM_FTP_PASSWORD=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
   ftp_port=$(demo_start_server ftp /usr/bin/python3 "$E2E_ROOT/tests/fixtures/ftp_fault_server.py" "$ftp" \
-    --user demo --password "$FM_FTP_PASSWORD" --fault-file "$FM_FTP_FAULTS" --late-ms 3000) || return 1
+    --user demo --password "$FM_FTP_PASSWORD" --fault-file "$FM_FTP_FAULTS") || return 1
   FM_HTTP_PORT=$http_port FM_FTP_PORT=$ftp_port
 }
 
@@ -298,15 +298,14 @@ fm_run_row() {
   fi
   if [ "$setup_ok" = 1 ]; then
     fm_run
-    fm_row_cleanup
+    # Checked before the fault is undone: a mount over TEMP still shows what was written.
     local n
     n=$(fm_check_program "$program") || notes+="$n; "
     n=$(fm_check_ui "$ui") || notes+="$n; "
     n=$(fm_check_package "$package") || notes+="$n; "
     n=$(fm_check_tag "$tag") || notes+="$n; "
-  else
-    fm_row_cleanup
   fi
+  fm_row_cleanup
   local result
   if [ -z "$notes" ]; then
     result=$([ -n "$pending" ] && echo "PASS (was pending)" || echo PASS)
