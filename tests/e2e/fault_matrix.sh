@@ -206,13 +206,6 @@ fm_run() {
     sleep 0.2
   done
   [ ! -e "$script" ] || echo "the swap script did not end" >>"$out"
-  if [ "$ROW_PROGRAM" = windows ]; then
-    # Line 7 starts the new program and the script waits for it; wait for the script's cmd.
-    for _ in $(seq 50); do
-      pgrep -f "cmd.exe.*ATUALIZA" >/dev/null 2>&1 || break
-      sleep 0.2
-    done
-  fi
 }
 
 # --- what the row expects --------------------------------------------------------------------
