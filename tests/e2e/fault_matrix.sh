@@ -205,7 +205,8 @@ fm_run() {
     [ -e "$script" ] || break
     sleep 0.2
   done
-  [ ! -e "$script" ] || echo "the swap script did not end" >>"$out"
+  ROW_SCRIPT_LEFT=""
+  [ ! -e "$script" ] || ROW_SCRIPT_LEFT=1
 }
 
 # --- what the row expects --------------------------------------------------------------------
@@ -293,6 +294,7 @@ fm_run_row() {
     fm_run
     # Checked before the fault is undone: a mount over TEMP still shows what was written.
     local n
+    [ -z "$ROW_SCRIPT_LEFT" ] || notes+="the swap script did not end; "
     n=$(fm_check_program "$program") || notes+="$n; "
     n=$(fm_check_ui "$ui") || notes+="$n; "
     n=$(fm_check_package "$package") || notes+="$n; "
