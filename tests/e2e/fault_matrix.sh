@@ -107,13 +107,14 @@ fm_sql() { isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEM
 #   ROW_FOLDER   the installation folder's name     ROW_MODULE  the program (VOG or modulo)
 #   ROW_CWD      the updater's current folder       ROW_DURING  a function run while the updater runs
 #   ROW_CLEANUP  commands run after the row, whatever happened
+#   ROW_ENV      NAME=VALUE words added to the updater's environment
 fm_row_start() {
   local id=$1
   ROW_ID=$id
   ROW_WORK="$FM_WORK/rows/$id"
   rm -rf "$ROW_WORK"
   mkdir -p "$ROW_WORK"
-  ROW_FOLDER="VOG erp" ROW_MODULE=VOG ROW_CWD="" ROW_DURING="" ROW_CLEANUP=() ROW_PROGRAM=linux ROW_MODE=""
+  ROW_FOLDER="VOG erp" ROW_MODULE=VOG ROW_CWD="" ROW_DURING="" ROW_CLEANUP=() ROW_PROGRAM=linux ROW_MODE="" ROW_ENV=()
   ROW_SCRIPT_WAIT=90
   DEMO_INSTALL="" ROW_DB_SERVER=""
   fm_publish
@@ -163,7 +164,7 @@ fm_run() {
     [ "$ROW_CWD" = "$DEMO_INSTALL" ] || cmd=("$DEMO_INSTALL/VUZure_zidarivozi")
   fi
   [ "$ROW_MODULE" = VOG ] || cmd+=(/C modulo.tmp vmodulo.ini modulo.exe)
-  (cd "$ROW_CWD" && VUZURE_UI=text exec "${cmd[@]}" <"$fifo" >"$out" 2>&1) &
+  (cd "$ROW_CWD" && VUZURE_UI=text exec env "${ROW_ENV[@]}" "${cmd[@]}" <"$fifo" >"$out" 2>&1) &
   local pid=$!
   exec 3>"$fifo"
   local pressed="" closed="" during_pid=""
@@ -276,8 +277,9 @@ fm_run_row() {
   local id=$1 title=$2 fault=$3 program=$4 ui=$5 package=$6 tag=$7 pending=$8
   fm_row_start "$id"
   local notes="" setup_ok=1
-  # shellcheck disable=SC2086
+  # The fault's words are its function and arguments; "?" and "*" in them stay as they are.
   set -f
+  # shellcheck disable=SC2086
   set -- $fault
   set +f
   local fn="fault_$1"

@@ -203,6 +203,10 @@ fault_win() {
     fm_take_backup_names
     ;;
   leftover_script) fault_leftover_script ;;
+  env)
+    ROW_ENV=("$@")
+    fm_row_install
+    ;;
   cwd_immutable) fault_cwd_immutable ;;
   esac
 }
