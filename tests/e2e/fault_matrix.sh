@@ -151,6 +151,19 @@ fm_script_name() { [ "$ROW_PROGRAM" = windows ] && echo ATUALIZA.bat || echo ATU
 # Runs the updater with the text front-end: presses "Atualizar" once the window is up with it
 # enabled, "Fechar" when it is not or when the run has stopped on a box; returns when the
 # updater has ended.
+# Whether a process runs with FOLDER as its current folder.
+fm_runs_in() {
+  python3 -c '
+import os, sys
+for pid in os.listdir("/proc"):
+    try:
+        if pid.isdigit() and os.readlink("/proc/%s/cwd" % pid) == sys.argv[1]:
+            sys.exit(0)
+    except OSError:
+        pass
+sys.exit(1)' "$1"
+}
+
 # A line to the updater's input; an updater that has ended already does not stop the driver.
 fm_say() { (echo "$1" >&3) 2>/dev/null; }
 
@@ -163,7 +176,17 @@ fm_run() {
   else
     [ "$ROW_CWD" = "$DEMO_INSTALL" ] || cmd=("$DEMO_INSTALL/VUZure_zidarivozi")
   fi
+  local program_path=$DEMO_INSTALL/${cmd[-1]##*/} base_cmd=("${cmd[@]}")
   [ "$ROW_MODULE" = VOG ] || cmd+=(/C modulo.tmp vmodulo.ini modulo.exe)
+  # The swap script starts the updater again with "/F" to report a failure after the run.
+  local relaunch="$ROW_WORK/relaunch.txt" watch_pid
+  : >"$relaunch"
+  python3 "$FM_DIR/fault_matrix_exec_watch.py" "$relaunch" "$program_path" >"$ROW_WORK/watch.out" 2>&1 &
+  watch_pid=$!
+  for _ in $(seq 100); do
+    grep -q WATCHING "$ROW_WORK/watch.out" && break
+    sleep 0.05
+  done
   (cd "$ROW_CWD" && VUZURE_UI=text exec env "${ROW_ENV[@]}" "${cmd[@]}" <"$fifo" >"$out" 2>&1) &
   local pid=$!
   exec 3>"$fifo"
@@ -208,6 +231,20 @@ fm_run() {
   done
   ROW_SCRIPT_LEFT=""
   [ ! -e "$script" ] || ROW_SCRIPT_LEFT=1
+  # The script may still be starting the updater again: wait until nothing runs in its folder.
+  for _ in $(seq 150); do
+    fm_runs_in "$ROW_CWD" || break
+    sleep 0.2
+  done
+  kill "$watch_pid" 2>/dev/null
+  wait "$watch_pid" 2>/dev/null
+  # What that start showed the user: the updater run again with the same arguments.
+  local args
+  while read -r args; do
+    # shellcheck disable=SC2086
+    (cd "$DEMO_INSTALL" && VUZURE_UI=text "${base_cmd[@]}" $args \
+      </dev/null >>"$ROW_WORK/notice.txt" 2>&1)
+  done < <(sort -u "$relaunch")
 }
 
 # --- what the row expects --------------------------------------------------------------------
@@ -234,6 +271,12 @@ fm_check_ui() {
   local want=$1 out="$ROW_WORK/out.txt"
   local failed=0 success=0
   grep -q '^\(Error\|Attention\) box\|^Message box.*: erro\|^Message box.*não' "$out" && failed=1
+  # A failure the swap script reported by starting the updater again with "/F".
+  if [ -s "$ROW_WORK/relaunch.txt" ]; then
+    grep -q '^\(Error\|Attention\|Message\) box' "$ROW_WORK/notice.txt" 2>/dev/null ||
+      { echo "the updater started with $(head -1 "$ROW_WORK/relaunch.txt") showed no box"; return 1; }
+    failed=1
+  fi
   grep -q '^Window closed' "$out" && grep -q '^Status: Desconectado!' "$out" && [ "$failed" = 0 ] && success=1
   case $want in
   ok) [ "$success" = 1 ] || { echo "the run did not end as a success"; return 1; } ;;
