@@ -33,8 +33,13 @@ sed 's/[[:space:]]*|[[:space:]]*/|/g; s/^[[:space:]]*//; s/[[:space:]]*$//' "$di
     [ "$tag" = - ] || state+="; tag BASE/$tag"
     line=$(printf '%s\n' "$results" | grep "^$id|" | tail -1 || true)
     result=${line#*|}
+    notes=${result#*|}
     result=${result%%|*}
     [ -n "$line" ] || result="not run"
-    [ -z "$pending" ] || [ "$result" != PENDING ] || result="pending: $pending"
+    if [ -n "$pending" ] && [ "$result" = PENDING ]; then
+      result="pending (waits for: $pending); today: $notes"
+    elif [ "$result" = FAIL ]; then
+      result="FAIL: $notes"
+    fi
     echo "| $group | $id | $title | $state | $result |"
   done
