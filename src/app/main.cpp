@@ -1,5 +1,6 @@
 // Program entry: the settings, the choice of front-end and the start-up order.
 #include "app/command_line.hpp"
+#include "app/swap_failure_notice.hpp"
 #include "core/error.hpp"
 #include "core/settings.hpp"
 #include "platform/console_input.hpp"
@@ -67,6 +68,12 @@ int main(int argc, char** argv) {
     vuz::WindowApplication app(*frontend);
     app.Initialize();
     app.SetTitle(vuz::kApplicationTitle);
+
+    // Started again by a swap script that gave up: one box, then the end.
+    if (auto notice = vuz::swap_failure_notice(vuz::program_arguments(argc, argv))) {
+        app.ShowException(*notice);
+        return 1;
+    }
 
     const std::string exe_path = vuz::platform::module_file_name();
     vuz::Settings settings;

@@ -14,6 +14,8 @@ struct RunContext {
     int32_t LocalVersion = 0;
     int32_t BlankPos = 0; // 1-based position of the first blank in AppFolder, or 0
     std::string BaseTag;  // database tag from line 2 of the version file
+    // The number line 1 of the version file published; 0 until a check has read one.
+    int32_t PublishedVersion = 0;
 };
 
 // The creation handler's first five steps: the command line's choices, the updater's

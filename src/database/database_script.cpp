@@ -20,15 +20,17 @@ void executaSQL(ErpDatabase& db, const std::string& SQLText) {
     db.Commit();
 }
 
-void atualizabd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
+bool atualizabd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
                 const std::function<void(int ms)>& pause_ms) {
     window.Memo2.clear_lines();
+    bool tag_written = false;
     if (window.MemoVersaoSite.lines().Line(1).empty())
         window.MemoVersaoSite.delete_first_line();
     for_each_block(window.MemoVersaoSite.lines().Lines(), [&](const ScriptBlock& block) {
         window.Memo2.assign_lines(block.lines);
         if (block.terminator) {
             gravarregistro(db, ctx.BaseTag);
+            tag_written = true;
             return false;
         }
         executaSQL(db, block.text);
@@ -36,16 +38,17 @@ void atualizabd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
         window.Memo2.clear_lines();
         return true;
     });
+    return tag_written;
 }
 
-void baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
+bool baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
                    const Settings& settings, Application& app,
                    const std::function<void(int ms)>& pause_ms) {
     try {
         net::HttpClient http([&app] { app.ProcessMessages(); });
         window.MemoVersaoSite.add_line(http.Get(settings.UpdateSite + "vVURuderevorod.ini"));
         if (ctx.BaseTag.substr(0, 4) != "BASE")
-            return;
+            return true;
         window.MemoVersaoSite.clear_lines();
         std::string script = "v";
         for (char c : ctx.BaseTag)
@@ -53,10 +56,12 @@ void baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx
                 script += c;
         script += ".ini";
         window.MemoVersaoSite.add_line(http.Get(script));
-        atualizabd(db, window, ctx, pause_ms);
+        if (atualizabd(db, window, ctx, pause_ms))
+            return true;
     } catch (...) {
-        app.ShowMessage("erro... CONTATE " + upper_az(settings.SupportAddress));
     }
+    app.ShowMessage("erro... CONTATE " + upper_az(settings.SupportAddress));
+    return false;
 }
 
 } // namespace vuz::db

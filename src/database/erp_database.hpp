@@ -25,13 +25,18 @@ std::string lerregistro(ErpDatabase& db);
 
 // Fetches and runs the database script named by ctx.BaseTag; handles its own failures.
 // `pause_ms` is the pause after each statement (1000 in the program, injectable for tests).
-void baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
+// False when the step did not complete (the script could not be fetched, a connection,
+// start or commit error, no "FIM" reached or the tag not written): the program must then
+// stay as it is, or it would run on a database that never got its changes. True also when
+// BaseTag names no script.
+bool baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
                    const Settings& settings, Application& app,
                    const std::function<void(int ms)>& pause_ms);
 
 // Runs the script held in window.MemoVersaoSite block by block; on its "FIM" block writes
 // ctx.BaseTag as the database tag. Errors other than a failing statement travel out.
-void atualizabd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
+// True when the "FIM" block was reached and the tag written.
+bool atualizabd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
                 const std::function<void(int ms)>& pause_ms);
 
 // Runs one statement in Transaction1 and commits it. A statement that fails is dropped in

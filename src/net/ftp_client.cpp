@@ -405,7 +405,7 @@ struct FtpClient::Impl {
                 if (final_reply.code >= 300)
                     throw Error(final_reply.text());
             } else if (first.code >= 300) {
-                throw Error(first.text());
+                throw FtpReplyError(first.code, first.text());
             }
             close_data();
             status(ftpReady, "Transfer complete.");

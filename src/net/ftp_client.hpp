@@ -1,5 +1,6 @@
 #pragma once
 // One FTP session with the connection states and end-of-transfer events the window shows.
+#include "core/error.hpp"
 #include "net/pump.hpp"
 
 #include <cstdint>
@@ -24,6 +25,12 @@ enum FtpStatus : int {
 };
 
 enum class WorkMode { Read, Write };
+
+// A transfer the server refused outright, with its reply code (550: no such file).
+struct FtpReplyError : Error {
+    FtpReplyError(int reply_code, const std::string& text) : Error(text), code(reply_code) {}
+    int code;
+};
 
 class FtpClient {
   public:

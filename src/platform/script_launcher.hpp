@@ -10,7 +10,7 @@ enum class ScriptDialect { Batch, PosixShell };
 ScriptDialect script_dialect();
 
 // Runs the script `file_name`, relative to the current directory, hidden and detached.
-// The outcome is not reported: the updater closes whether or not the script started.
-void start_script_hidden(const std::string& file_name);
+// False when the system could not start it.
+bool start_script_hidden(const std::string& file_name);
 
 } // namespace vuz::platform

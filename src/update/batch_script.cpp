@@ -19,18 +19,33 @@ std::string percent_doubled(const std::string& s) {
     return out;
 }
 
-void check_folder(const std::string& folder) {
-    for (unsigned char c : folder)
+// Text outside quotes, for echo: the characters that would end or redirect the command
+// are escaped with "^".
+std::string echo_text(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&' || c == '|' || c == '<' || c == '>' || c == '^' || c == '(' || c == ')')
+            out += '^';
+        out += c;
+        if (c == '%')
+            out += '%';
+    }
+    return out;
+}
+
+void check_path(const std::string& path, const char* what) {
+    for (unsigned char c : path)
         if (c < 32 || c == '"')
-            throw Error("A pasta do programa não pode ser escrita no script de atualização: \"" +
-                        folder + "\"");
+            throw Error(std::string(what) + " não pode ser escrito no script de atualização: \"" +
+                        path + "\"");
 }
 
 std::string in_code_page(const std::string& text, const SwapScriptInput& in) {
-    if (auto bytes = platform::to_ansi_code_page(text))
+    if (auto bytes = platform::to_oem_code_page(text))
         return *bytes;
-    for (const std::string* name : {&in.AppFolder, &in.TargetExe, &in.PackageName})
-        if (!platform::to_ansi_code_page(*name))
+    for (const std::string* name :
+         {&in.AppFolder, &in.TargetExe, &in.PackageName, &in.updater_path, &in.log_file})
+        if (!platform::to_oem_code_page(*name))
             throw Error("O nome \"" + *name +
                         "\" tem caracteres que o script de atualização não pode conter");
     throw Error("O script de atualização não pode ser escrito no código de página do sistema");
@@ -39,7 +54,9 @@ std::string in_code_page(const std::string& text, const SwapScriptInput& in) {
 } // namespace
 
 std::string batch_script(const SwapScriptInput& in) {
-    check_folder(in.AppFolder);
+    check_path(in.AppFolder, "A pasta do programa");
+    check_path(in.updater_path, "O caminho do atualizador");
+    check_path(in.log_file, "O arquivo de registro");
     check_file_name(in.TargetExe);
     check_file_name(in.PackageName);
 
@@ -47,25 +64,75 @@ std::string batch_script(const SwapScriptInput& in) {
     const std::string target = percent_doubled(in.TargetExe);
     const std::string package = percent_doubled(in.PackageName);
     const std::string downloaded = percent_doubled(downloaded_package_name(in.PackageName));
-    const std::string backup = percent_doubled(backup_name(in.TargetExe, in.stamp));
+    const std::string backup_plain =
+        in.backup.empty() ? backup_name(in.TargetExe, in.stamp) : in.backup;
+    const std::string backup = percent_doubled(backup_plain);
+    const std::string program = "\"" + folder + target + "\"";
+    const std::string in_temp = "\"" + folder + "TEMP\\" + downloaded + "\"";
+    const std::string moved = "\"" + folder + package + "\"";
     const std::string tries = std::to_string(in.attempts);
 
     std::string s;
     auto line = [&s](const std::string& text) { s += text + "\r\n"; };
+    auto note = [&](const std::string& text) {
+        // Redirection first: a text ending in a digit must not become a handle number.
+        if (!in.log_file.empty())
+            line(">>\"" + percent_doubled(in.log_file) + "\" echo %date% %time% " +
+                 echo_text(text));
+    };
+    auto give_up = [&](SwapFailure why) {
+        // The updater starts with the environment the script had, not the counter.
+        line("endlocal");
+        if (!in.updater_path.empty())
+            line("start \"\" \"" + percent_doubled(in.updater_path) + "\" /F " +
+                 std::to_string(static_cast<int>(why)));
+        line("goto Fim");
+    };
+
+    // A counter inherited from an earlier script would cut the wait short; setlocal keeps
+    // the script's variables away from the programs it starts.
+    line("@setlocal EnableExtensions DisableDelayedExpansion");
+    line("@set VUZURE_TENTATIVA=0");
     line(":Label1");
     line("@echo off");
-    // Each attempt after the first waits about a second; a rename that can never succeed
-    // (the backup name is taken, the rename is not permitted) ends the wait.
-    line("if defined VUZURE_TENTATIVA ping -n 2 127.0.0.1 >nul");
+    line("if not exist " + in_temp + " goto SemPacote");
+    line("if %VUZURE_TENTATIVA% GTR 0 ping -n 2 127.0.0.1 >nul");
     line("set /a VUZURE_TENTATIVA+=1");
-    line("if %VUZURE_TENTATIVA% GTR " + tries + " goto Desiste");
-    line("rename \"" + folder + target + "\" \"" + backup + "\"");
-    line("if Exist \"" + folder + target + "\" goto Label1");
+    line("if %VUZURE_TENTATIVA% GTR " + tries + " goto EmUso");
+    line("rename " + program + " \"" + backup + "\"");
+    line("if Exist " + program + " goto Label1");
+    note("programa renomeado para " + backup_plain);
     // The download wrote the package under its ".tmp" name.
-    line("Move \"" + folder + "TEMP\\" + downloaded + "\" \"" + folder + package + "\"");
-    line("RENAME \"" + folder + package + "\" \"" + target + "\"");
-    line("Call \"" + folder + target + "\"");
-    line(":Desiste");
+    line("Move " + in_temp + " " + moved);
+    line("if not exist " + moved + " goto Restaura");
+    line("RENAME " + moved + " \"" + target + "\"");
+    line("if not exist " + program + " goto Restaura");
+    note("pacote colocado no lugar de " + in.TargetExe);
+    note("novo programa iniciado");
+    line("endlocal");
+    // "start" reads its command line once, as documented for the command; "call" would
+    // expand the percent signs of the folder a second time. "/wait" keeps the script
+    // until the program ends, as "call" did, and the empty title stops the quoted path
+    // from being taken for the window's title.
+    line("start \"\" /wait " + program);
+    line("goto Fim");
+    line(":SemPacote");
+    note("desistência: pacote ausente em TEMP; programa não alterado");
+    give_up(SwapFailure::PackageMissing);
+    line(":EmUso");
+    note("desistência: programa em uso por 30 minutos; programa não alterado");
+    give_up(SwapFailure::ProgramInUse);
+    line(":Restaura");
+    line("if exist " + moved + " Move " + moved + " " + in_temp);
+    line("if not exist \"" + folder + backup + "\" goto SemCopia");
+    line("rename \"" + folder + backup + "\" \"" + target + "\"");
+    line("if not exist " + program + " goto SemCopia");
+    note("desistência: pacote não pôde ser colocado; programa anterior restaurado");
+    give_up(SwapFailure::BackupRestored);
+    line(":SemCopia");
+    note("desistência: pacote não pôde ser colocado; programa anterior não restaurado");
+    give_up(SwapFailure::BackupNotRestored);
+    line(":Fim");
     line("del \"ATUALIZA.bat\"");
     return in_code_page(s, in);
 }

@@ -2,12 +2,13 @@
 
 namespace vuz::update {
 
-void database_step(UpdateRunParts& parts) {
+bool database_step(UpdateRunParts& parts) {
     db::ConexaoFB(parts.database, parts.ctx, parts.settings, parts.app);
     // Exact comparison: letter case and blanks count.
-    if (db::lerregistro(parts.database) != parts.ctx.BaseTag)
-        db::baixascriptbd(parts.database, parts.window, parts.ctx, parts.settings, parts.app,
-                          parts.pause_ms);
+    if (db::lerregistro(parts.database) == parts.ctx.BaseTag)
+        return true;
+    return db::baixascriptbd(parts.database, parts.window, parts.ctx, parts.settings, parts.app,
+                             parts.pause_ms);
 }
 
 } // namespace vuz::update

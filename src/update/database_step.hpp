@@ -4,7 +4,8 @@
 
 namespace vuz::update {
 
-// ConexaoFB, lerregistro and, when the tag differs from BaseTag, baixascriptbd.
-void database_step(UpdateRunParts& parts);
+// ConexaoFB, lerregistro and, when the tag differs from BaseTag, baixascriptbd. False when
+// the script did not complete; its message has been shown already.
+bool database_step(UpdateRunParts& parts);
 
 } // namespace vuz::update

@@ -2,6 +2,7 @@
 
 #include "platform/locale_grouping.hpp"
 #include "update/grouped_number.hpp"
+#include "update/package_checksum.hpp"
 #include "update/utf8_path.hpp"
 
 #include <filesystem>
@@ -39,8 +40,8 @@ class WrittenSizeDisplay {
 
 } // namespace
 
-void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& settings,
-              net::FtpClient& ftpupdate) {
+DownloadedPackage conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& settings,
+                           net::FtpClient& ftpupdate) {
     const std::string destination = package_destination(ctx);
 
     ftpupdate.Host = settings.FtpHost;
@@ -56,8 +57,13 @@ void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& sett
     ftpupdate.List(listing);
     window.Memo1.assign_lines(std::move(listing));
 
+    // Before the package, so that the package's figures are the last ones shown.
+    DownloadedPackage result;
+    result.sha256 = fetch_package_checksum(ftpupdate, ctx.PackageName, destination + ".sha256");
+
     const int64_t size = ftpupdate.Size(ctx.PackageName);
     window.BytesToTransfer = static_cast<uint32_t>(static_cast<uint64_t>(size));
+    result.reported_size = size;
 
     if (size < 0) {
         WrittenSizeDisplay display(window, destination);
@@ -67,6 +73,7 @@ void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& sett
     }
 
     ftpupdate.Disconnect();
+    return result;
 }
 
 } // namespace vuz::update

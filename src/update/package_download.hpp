@@ -6,6 +6,7 @@
 #include "ui/updater_window.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vuz::update {
@@ -21,9 +22,15 @@ std::string downloaded_package_name(const std::string& package_name);
 // PackageName is no plain file name.
 std::string package_destination(const RunContext& ctx);
 
-// Log in, list, size, get, disconnect. Catches nothing: a failure leaves the connection as
-// it was at that point.
-void conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& settings,
-              net::FtpClient& ftpupdate);
+// What the download learnt about the package, for its verification.
+struct DownloadedPackage {
+    int64_t reported_size = -1;        // SIZE's answer; -1 when the server gave none
+    std::optional<std::string> sha256; // from the checksum file, when the server has one
+};
+
+// Log in, list, checksum file, size, get, disconnect. Catches nothing: a failure leaves the
+// connection as it was at that point.
+DownloadedPackage conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& settings,
+                           net::FtpClient& ftpupdate);
 
 } // namespace vuz::update

@@ -22,29 +22,74 @@ std::string shell_script(const SwapScriptInput& in) {
     check_file_name(in.PackageName);
 
     const std::string& dir = in.AppFolder;
+    const std::string backup = in.backup.empty() ? backup_name(in.TargetExe, in.stamp) : in.backup;
+    auto code = [](SwapFailure why) { return std::to_string(static_cast<int>(why)); };
     std::string s;
     auto line = [&s](const std::string& text) { s += text + "\n"; };
     line("#!/bin/sh");
     line("alvo=" + quoted(dir + in.TargetExe));
-    line("copia=" + quoted(dir + backup_name(in.TargetExe, in.stamp)));
+    line("copia=" + quoted(dir + backup));
     line("pacote=" + quoted(dir + "TEMP/" + downloaded_package_name(in.PackageName)));
     line("movido=" + quoted(dir + in.PackageName));
+    line("atualizador=" + quoted(in.updater_path));
+    line("registro=" + quoted(in.log_file));
+    line("anota() {");
+    line("    [ -z \"$registro\" ] || printf '%s %s\\n' \"$(date '+%Y-%m-%d %H:%M:%S')\" \"$1\" "
+         ">>\"$registro\"");
+    line("}");
+    // The updater, started again, tells the user why the update was not completed.
+    line("desiste() {");
+    line("    anota \"$2\"");
+    line("    rm -f -- " + quoted(kShellScriptName));
+    line("    if [ -n \"$atualizador\" ]; then");
+    line("        \"$atualizador\" /F \"$1\" </dev/null >/dev/null 2>&1 &");
+    line("    fi");
+    line("    exit 1");
+    line("}");
+    line("[ -e \"$pacote\" ] || desiste " + code(SwapFailure::PackageMissing) +
+         " 'desistência: pacote ausente em TEMP; programa não alterado'");
     line("tentativa=0");
+    line("renomeado=0");
     // Renaming never replaces an existing backup; each attempt after the first waits about
-    // a second, and a rename that can never succeed ends the wait with nothing changed.
+    // a second.
     line("while [ -e \"$alvo\" ] || [ -L \"$alvo\" ]; do");
+    line("    [ -e \"$pacote\" ] || desiste " + code(SwapFailure::PackageMissing) +
+         " 'desistência: pacote ausente em TEMP; programa não alterado'");
     line("    [ \"$tentativa\" -gt 0 ] && sleep 1");
     line("    tentativa=$((tentativa + 1))");
     line("    if [ \"$tentativa\" -gt " + std::to_string(in.attempts) + " ]; then");
-    line("        rm -f -- " + quoted(kShellScriptName));
-    line("        exit 1");
+    line("        desiste " + code(SwapFailure::ProgramInUse) +
+         " 'desistência: programa em uso por 30 minutos; programa não alterado'");
     line("    fi");
-    line("    if [ ! -e \"$copia\" ] && [ ! -L \"$copia\" ]; then mv -f -- \"$alvo\" \"$copia\"; "
-         "fi");
+    line(
+        "    if [ ! -e \"$copia\" ] && [ ! -L \"$copia\" ] && mv -f -- \"$alvo\" \"$copia\"; then");
+    line("        renomeado=1");
+    line("        anota \"programa renomeado para $copia\"");
+    line("    fi");
     line("done");
-    line("mv -f -- \"$pacote\" \"$movido\"");
-    line("[ \"$movido\" = \"$alvo\" ] || mv -f -- \"$movido\" \"$alvo\"");
-    line("if [ -f \"$alvo\" ] && [ -x \"$alvo\" ]; then \"$alvo\"; fi");
+    line("colocado=0");
+    line("if mv -f -T -- \"$pacote\" \"$movido\"; then");
+    line("    if [ \"$movido\" = \"$alvo\" ] || mv -f -T -- \"$movido\" \"$alvo\"; then");
+    line("        colocado=1");
+    line("    else");
+    line("        mv -f -T -- \"$movido\" \"$pacote\"");
+    line("    fi");
+    line("fi");
+    line("if [ \"$colocado\" = 0 ]; then");
+    line("    if [ \"$renomeado\" = 1 ] && mv -f -T -- \"$copia\" \"$alvo\"; then");
+    line("        desiste " + code(SwapFailure::BackupRestored) +
+         " 'desistência: pacote não pôde ser colocado; programa anterior restaurado'");
+    line("    fi");
+    line("    desiste " + code(SwapFailure::BackupNotRestored) +
+         " 'desistência: pacote não pôde ser colocado; programa anterior não restaurado'");
+    line("fi");
+    // The downloaded file's mode would drop the program's run permission.
+    line("[ \"$renomeado\" = 0 ] || chmod --reference=\"$copia\" -- \"$alvo\" 2>/dev/null");
+    line("anota \"pacote colocado no lugar de $alvo\"");
+    line("if [ -f \"$alvo\" ] && [ -x \"$alvo\" ]; then");
+    line("    anota 'novo programa iniciado'");
+    line("    \"$alvo\"");
+    line("fi");
     line("rm -f -- " + quoted(kShellScriptName));
     return s;
 }

@@ -10,9 +10,49 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace vuz::update {
+
+namespace {
+
+bool batch_dialect() {
+    return platform::script_dialect() == platform::ScriptDialect::Batch;
+}
+
+const char* script_name() {
+    return batch_dialect() ? kBatchScriptName : kShellScriptName;
+}
+
+std::string script_text(const SwapScriptInput& in) {
+    return batch_dialect() ? batch_script(in) : shell_script(in);
+}
+
+SwapScriptInput script_input(const RunContext& ctx, const std::string& exe_path,
+                             const std::string& log_file) {
+    SwapScriptInput in;
+    in.AppFolder = ctx.AppFolder;
+    in.TargetExe = ctx.TargetExe;
+    in.PackageName = ctx.PackageName;
+    in.stamp = time_stamp(platform::local_now());
+    in.updater_path = exe_path;
+    in.log_file = log_file;
+    return in;
+}
+
+Error cannot_create(const std::string& file_name) {
+    return Error("Cannot create file \"" + file_name + "\". " + std::strerror(errno));
+}
+
+bool taken(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(utf8_path(path), ec).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+} // namespace
 
 void write_script_file(const std::string& file_name, const std::string& bytes) {
     std::ofstream out(utf8_path(file_name), std::ios::binary | std::ios::trunc);
@@ -21,22 +61,58 @@ void write_script_file(const std::string& file_name, const std::string& bytes) {
     if (out)
         out.close();
     if (!out)
-        throw Error("Cannot create file \"" + file_name + "\". " + std::strerror(errno));
+        throw cannot_create(file_name);
 }
 
-void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_path) {
+std::string free_backup_name(const std::string& app_folder, const std::string& target_exe,
+                             const std::string& stamp) {
+    const std::string first = backup_name(target_exe, stamp);
+    if (!taken(app_folder + first))
+        return first;
+    const std::string stem = first.substr(0, first.size() - 4); // without ".exe"
+    for (int n = 2;; ++n) {
+        const std::string name = stem + "_" + std::to_string(n) + ".exe";
+        if (!taken(app_folder + name))
+            return name;
+    }
+}
+
+void check_swap_context(const RunContext& ctx, const std::string& exe_path,
+                        const std::string& log_file) {
+    check_file_name(ctx.TargetExe);
+    check_file_name(ctx.PackageName);
+    // Building the text checks the folder, the paths and the code page.
+    script_text(script_input(ctx, exe_path, log_file));
+
+    // Open the file as the step will, without changing one that is there already.
+    const std::string name = script_name();
+    const bool existed = taken(name);
+    {
+        std::ofstream probe(utf8_path(name), std::ios::binary | std::ios::app);
+        if (!probe)
+            throw cannot_create(name);
+    }
+    if (!existed) {
+        std::error_code ignored;
+        std::filesystem::remove(utf8_path(name), ignored);
+    }
+}
+
+void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_path,
+                                 const std::string& log_file) {
     // Refused names stop the step before anything is touched.
     check_file_name(ctx.TargetExe);
     check_file_name(ctx.PackageName);
 
     platform::clear_file_attributes(exe_path);
 
-    SwapScriptInput in{ctx.AppFolder, ctx.TargetExe, ctx.PackageName,
-                       time_stamp(platform::local_now())};
-    const bool batch = platform::script_dialect() == platform::ScriptDialect::Batch;
-    const std::string name = batch ? kBatchScriptName : kShellScriptName;
-    write_script_file(name, batch ? batch_script(in) : shell_script(in));
-    platform::start_script_hidden(name);
+    SwapScriptInput in = script_input(ctx, exe_path, log_file);
+    in.backup = free_backup_name(ctx.AppFolder, ctx.TargetExe, in.stamp);
+    const std::string name = script_name();
+    write_script_file(name, script_text(in));
+    if (!platform::start_script_hidden(name))
+        throw Error("O sistema não iniciou o script de atualização \"" + name +
+                    "\"; o programa não foi substituído.");
 }
 
 } // namespace vuz::update

@@ -7,12 +7,26 @@
 
 namespace vuz::update {
 
-// `exe_path` is the updater's own file, whose attributes are cleared first. Throws
-// vuz::Error when a name is refused (nothing written or started) or the script cannot be
-// written; the start itself is not checked.
-void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_path);
+// Everything the swap step depends on that is known before the run connects: the names,
+// the folder and the updater's path fit the script and its code page, and the script file
+// can be written in the current directory. Writes nothing (a probe file it had to create
+// is removed again). Throws vuz::Error naming what is refused.
+void check_swap_context(const RunContext& ctx, const std::string& exe_path,
+                        const std::string& log_file = {});
+
+// `exe_path` is the updater's own file, whose attributes are cleared first; the script
+// starts it again with "/F" when it gives up. `log_file` receives the script's steps
+// (empty: none). Throws vuz::Error when a name is refused (nothing written or started),
+// the script cannot be written, or the system could not start it.
+void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_path,
+                                 const std::string& log_file = {});
 
 // Writes `bytes` to `file_name`, replacing a file of that name. Throws vuz::Error.
 void write_script_file(const std::string& file_name, const std::string& bytes);
+
+// The backup name of the program at this stamp; when a file of that name is in the
+// folder, the first of "_2", "_3", … added before ".exe" that is free.
+std::string free_backup_name(const std::string& app_folder, const std::string& target_exe,
+                             const std::string& stamp);
 
 } // namespace vuz::update

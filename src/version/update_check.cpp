@@ -26,6 +26,7 @@ void verificaversao(UpdaterWindow& window, RunContext& ctx, Application& app) {
         window.Memo1.add_line(body);
         const int32_t published = StrToInt(window.Memo1.lines().Line(1));
         ctx.BaseTag = trim_ctl(upper_az(window.Memo1.lines().Line(2)));
+        ctx.PublishedVersion = published;
         if (published > ctx.LocalVersion) {
             window.Label2.set_text(kNewerVersionText);
             window.BitBtn1.set_enabled(true);

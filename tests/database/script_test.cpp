@@ -116,7 +116,9 @@ TEST_F(Script, TheTerminatorDecidesWhetherTheTagIsWritten) {
         auto tags = db.tags();
         bool written = std::find(tags.begin(), tags.end(), "BASE/2020/07") != tags.end();
         EXPECT_EQ(written, e.tag_written);
-        EXPECT_TRUE(app.messages.empty());
+        // A script that never wrote the tag did not complete: the run must hear of it.
+        EXPECT_EQ(app.messages.empty(), e.tag_written);
+        app.messages.clear();
     }
 }
 

@@ -123,15 +123,24 @@ TEST(SwapRun, RunningProgramIsSwappedWhileItRuns) {
     EXPECT_TRUE(fs::exists(inst.app / "VOG.exe.ran"));
 }
 
-TEST(SwapRun, NonExecutablePackageIsPutInPlaceButNotRun) {
-    Installation inst("app");
-    inst.put("VOG.exe", program("old"));
-    inst.put("TEMP/VOG.tmp", program("new"), false);
-    test::CurrentDir here(inst.work);
-    write_and_start_swap_script(inst.ctx, (inst.work / "updater").string());
-    ASSERT_TRUE(inst.script_gone());
-    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), program("new"));
-    EXPECT_FALSE(fs::exists(inst.app / "VOG.exe.ran"));
+TEST(SwapRun, NewProgramTakesTheOldOnesMode) {
+    // The download writes the package with the default mode; the program keeps its own.
+    struct Case {
+        bool old_runnable;
+        bool package_runnable;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        Installation inst("app");
+        inst.put("VOG.exe", program("old"), c.old_runnable);
+        inst.put("TEMP/VOG.tmp", program("new"), c.package_runnable);
+        test::CurrentDir here(inst.work);
+        write_and_start_swap_script(inst.ctx, (inst.work / "updater").string());
+        ASSERT_TRUE(inst.script_gone());
+        EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), program("new"));
+        EXPECT_EQ(fs::status(inst.app / "VOG.exe").permissions(),
+                  fs::status(*inst.backup()).permissions());
+        EXPECT_EQ(fs::exists(inst.app / "VOG.exe.ran"), c.old_runnable);
+    }
 }
 
 TEST(SwapRun, TakenBackupNameGivesUpLeavingEverythingInPlace) {
@@ -151,6 +160,96 @@ TEST(SwapRun, TakenBackupNameGivesUpLeavingEverythingInPlace) {
     EXPECT_EQ(test::read_file(inst.app / backup_name("VOG.exe", stamp)), "earlier backup");
     EXPECT_EQ(test::read_file(inst.app / "TEMP" / "VOG.tmp"), program("new"));
     EXPECT_FALSE(fs::exists(inst.app / "VOG.exe.ran"));
+}
+
+// Stands in for the updater the script starts again when it gives up: it notes its
+// arguments.
+fs::path recording_updater(const Installation& inst) {
+    const fs::path updater = inst.work / "updater";
+    inst.dir.write(fs::relative(updater, inst.dir.path()).string(),
+                   "#!/bin/sh\necho \"$@\" > \"$0.args\"\n");
+    ::chmod(updater.c_str(), 0755);
+    return updater;
+}
+
+TEST(SwapRun, GivingUpLeavesAWholeProgramAndStartsTheUpdaterWithTheReason) {
+    struct Case {
+        const char* fault;
+        const char* code;
+        const char* log_line;
+    } cases[] = {
+        {"package missing", "/F 2", "desistência: pacote ausente em TEMP"},
+        {"package cannot be moved in", "/F 3", "programa anterior restaurado"},
+        {"program never renamed", "/F 1", "programa em uso"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Installation inst("app");
+        inst.put("VOG.exe", program("old"));
+        const std::string fault = c.fault;
+        if (fault != "package missing")
+            inst.put("TEMP/VOG.tmp", program("new"));
+        if (fault == "package cannot be moved in")
+            inst.put("VOG.tmp/kept", "a folder where the package would go");
+        const std::string stamp = time_stamp(platform::local_now());
+        if (fault == "program never renamed")
+            inst.put(backup_name("VOG.exe", stamp), "earlier backup");
+        test::CurrentDir here(inst.work);
+        SwapScriptInput in{inst.ctx.AppFolder, "VOG.exe", "VOG.tmp", stamp, 2};
+        in.updater_path = recording_updater(inst).string();
+        in.log_file = (inst.work / "swap.log").string();
+        write_script_file(kShellScriptName, shell_script(in));
+        ASSERT_TRUE(platform::start_script_hidden(kShellScriptName));
+
+        ASSERT_TRUE(inst.script_gone());
+        ASSERT_TRUE(wait_until([&] { return fs::exists(inst.work / "updater.args"); }));
+        EXPECT_EQ(test::read_file(inst.work / "updater.args"), std::string(c.code) + "\n");
+        EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), program("old"));
+        EXPECT_FALSE(fs::exists(inst.app / "VOG.exe.ran"));
+        if (fault != "package missing") {
+            EXPECT_EQ(test::read_file(inst.app / "TEMP" / "VOG.tmp"), program("new"));
+        }
+        const std::string log = test::read_file(inst.work / "swap.log");
+        EXPECT_NE(log.find(c.log_line), std::string::npos) << log;
+        EXPECT_TRUE(log.starts_with("20")) << log; // each line starts with the date
+    }
+}
+
+TEST(SwapRun, TakenBackupNameGetsANumberAndTheSwapGoesAhead) {
+    Installation inst("app");
+    inst.put("VOG.exe", program("old"));
+    inst.put("TEMP/VOG.tmp", program("new"));
+    const std::string stamp = time_stamp(platform::local_now());
+    const std::string first = backup_name("VOG.exe", stamp);
+    inst.put(first, "earlier backup");
+    test::CurrentDir here(inst.work);
+    write_and_start_swap_script(inst.ctx, (inst.work / "updater").string());
+    ASSERT_TRUE(inst.script_gone());
+    // A run in the next minute would have another stamp; only the same minute collides.
+    const std::string second = first.substr(0, first.size() - 4) + "_2.exe";
+    if (time_stamp(platform::local_now()) == stamp || fs::exists(inst.app / second)) {
+        EXPECT_EQ(test::read_file(inst.app / second), program("old"));
+        EXPECT_EQ(test::read_file(inst.app / first), "earlier backup");
+    }
+    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), program("new"));
+}
+
+TEST(SwapRun, LogNotesEachStepOfASwap) {
+    Installation inst("app");
+    inst.put("VOG.exe", program("old"));
+    inst.put("TEMP/VOG.tmp", program("new"));
+    test::CurrentDir here(inst.work);
+    write_and_start_swap_script(inst.ctx, (inst.work / "updater").string(),
+                                (inst.work / "swap.log").string());
+    ASSERT_TRUE(inst.script_gone());
+    const std::string log = test::read_file(inst.work / "swap.log");
+    std::size_t at = 0;
+    for (const char* step :
+         {"programa renomeado para", "pacote colocado no lugar de", "novo programa iniciado"}) {
+        at = log.find(step, at);
+        EXPECT_NE(at, std::string::npos) << step << "\n" << log;
+    }
+    EXPECT_FALSE(fs::exists(inst.work / "updater.args"));
 }
 
 } // namespace

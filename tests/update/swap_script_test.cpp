@@ -21,15 +21,34 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
     return s;
 }
 
-// The script around the five lines that carry the names.
+// The lines the script must hold, in this order, among the lines it adds around them.
 std::string expected_batch(const std::string& rename, const std::string& exists,
                            const std::string& move, const std::string& rename_new,
-                           const std::string& call, int attempts = 60) {
-    return crlf_lines({":Label1", "@echo off",
-                       "if defined VUZURE_TENTATIVA ping -n 2 127.0.0.1 >nul",
-                       "set /a VUZURE_TENTATIVA+=1",
-                       "if %VUZURE_TENTATIVA% GTR " + std::to_string(attempts) + " goto Desiste",
-                       rename, exists, move, rename_new, call, ":Desiste", "del \"ATUALIZA.bat\""});
+                           const std::string& start) {
+    return crlf_lines(
+        {":Label1", "@echo off", rename, exists, move, rename_new, start, "del \"ATUALIZA.bat\""});
+}
+
+// True when every line of `wanted` is a whole line of `script`, in the same order.
+bool holds_lines_in_order(const std::string& script, const std::string& wanted) {
+    std::size_t from = 0;
+    std::size_t w = 0;
+    while (w < wanted.size()) {
+        const std::size_t w_end = wanted.find("\r\n", w) + 2;
+        const std::string line = wanted.substr(w, w_end - w);
+        std::size_t at = from;
+        for (;;) {
+            at = script.find(line, at);
+            if (at == std::string::npos)
+                return false;
+            if (at == 0 || script[at - 1] == '\n')
+                break;
+            ++at;
+        }
+        from = at + line.size();
+        w = w_end;
+    }
+    return true;
 }
 
 TEST(TimeStamp, IsYearMonthDayUnderscoreHourMinute) {
@@ -66,48 +85,58 @@ TEST(BatchScript, BytesForTheExamples) {
                         "if Exist \"C:\\VOG erp\\VOG.exe\" goto Label1",
                         "Move \"C:\\VOG erp\\TEMP\\VOG.tmp\" \"C:\\VOG erp\\VOG.tmp\"",
                         "RENAME \"C:\\VOG erp\\VOG.tmp\" \"VOG.exe\"",
-                        "Call \"C:\\VOG erp\\VOG.exe\"")},
+                        "start \"\" /wait \"C:\\VOG erp\\VOG.exe\"")},
         {"C:\\100%VOG\\", "VOG.EXE", "VOG.tmp",
          expected_batch("rename \"C:\\100%%VOG\\VOG.EXE\" \"VOG20220201_0905.exe\"",
                         "if Exist \"C:\\100%%VOG\\VOG.EXE\" goto Label1",
                         "Move \"C:\\100%%VOG\\TEMP\\VOG.tmp\" \"C:\\100%%VOG\\VOG.tmp\"",
                         "RENAME \"C:\\100%%VOG\\VOG.tmp\" \"VOG.EXE\"",
-                        "Call \"C:\\100%%VOG\\VOG.EXE\"")},
+                        "start \"\" /wait \"C:\\100%%VOG\\VOG.EXE\"")},
         {"D:\\ERP\\", "VOG.exe.exe", "VOG.tmp",
          expected_batch("rename \"D:\\ERP\\VOG.exe.exe\" \"VOG20220201_090520220201_0905.exe\"",
                         "if Exist \"D:\\ERP\\VOG.exe.exe\" goto Label1",
                         "Move \"D:\\ERP\\TEMP\\VOG.tmp\" \"D:\\ERP\\VOG.tmp\"",
                         "RENAME \"D:\\ERP\\VOG.tmp\" \"VOG.exe.exe\"",
-                        "Call \"D:\\ERP\\VOG.exe.exe\"")},
+                        "start \"\" /wait \"D:\\ERP\\VOG.exe.exe\"")},
         {"D:\\ERP\\", "VOG.com", "50%.tmp",
          expected_batch("rename \"D:\\ERP\\VOG.com\" \"VOG.com.exe\"",
                         "if Exist \"D:\\ERP\\VOG.com\" goto Label1",
                         "Move \"D:\\ERP\\TEMP\\50%%.tmp\" \"D:\\ERP\\50%%.tmp\"",
-                        "RENAME \"D:\\ERP\\50%%.tmp\" \"VOG.com\"", "Call \"D:\\ERP\\VOG.com\"")},
+                        "RENAME \"D:\\ERP\\50%%.tmp\" \"VOG.com\"",
+                        "start \"\" /wait \"D:\\ERP\\VOG.com\"")},
         // The download wrote the package under its ".tmp" name, whatever its extension.
         {"C:\\VOG erp\\", "Fiscal.exe", "Fiscal.exe",
          expected_batch("rename \"C:\\VOG erp\\Fiscal.exe\" \"Fiscal20220201_0905.exe\"",
                         "if Exist \"C:\\VOG erp\\Fiscal.exe\" goto Label1",
                         "Move \"C:\\VOG erp\\TEMP\\Fiscal.tmp\" \"C:\\VOG erp\\Fiscal.exe\"",
                         "RENAME \"C:\\VOG erp\\Fiscal.exe\" \"Fiscal.exe\"",
-                        "Call \"C:\\VOG erp\\Fiscal.exe\"")},
+                        "start \"\" /wait \"C:\\VOG erp\\Fiscal.exe\"")},
     };
     for (const auto& c : cases) {
         SwapScriptInput in{c.folder, c.target, c.package, time_stamp({2022, 2, 1, 9, 5})};
-        EXPECT_EQ(batch_script(in), c.expected) << c.folder << c.target;
+        const std::string script = batch_script(in);
+        EXPECT_TRUE(holds_lines_in_order(script, c.expected)) << c.folder << c.target << script;
+        // Each line ends with CR LF, and nothing follows the last one.
+        EXPECT_TRUE(script.ends_with("del \"ATUALIZA.bat\"\r\n"));
+        EXPECT_EQ(script.find('\n'), script.find("\r\n") + 1);
     }
 }
 
-TEST(BatchScript, WritesTheFolderInTheAnsiCodePage) {
-    SwapScriptInput in{"C:\\Configuração €\\", "VOG.exe", "VOG.tmp", "20220201_0905", 3};
+TEST(BatchScript, WritesTheFolderInTheOemCodePage) {
+    // The command interpreter reads a batch file in the OEM code page (437 under Wine).
+    SwapScriptInput in{"C:\\Café Ñ\\", "VOG.exe", "VOG.tmp", "20220201_0905", 3};
     const std::string bytes = batch_script(in);
-    EXPECT_NE(bytes.find("Call \"C:\\Configura\xE7\xE3o \x80\\VOG.exe\"\r\n"), std::string::npos);
-    EXPECT_NE(bytes.find("GTR 3 goto Desiste\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("rename \"C:\\Caf\x82 \xA5\\VOG.exe\" \"VOG20220201_0905.exe\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("GTR 3 goto EmUso\r\n"), std::string::npos);
 }
 
 TEST(BatchScript, RefusesAFolderTheCodePageCannotHold) {
-    SwapScriptInput in{"C:\\\xE6\x97\xA5\xE6\x9C\xAC\\", "VOG.exe", "VOG.tmp", "20220201_0905"};
-    EXPECT_THROW(batch_script(in), Error);
+    for (const char* folder :
+         {"C:\\\xE6\x97\xA5\xE6\x9C\xAC\\", "C:\\Gestão\\", "C:\\Configuração €\\"}) {
+        SwapScriptInput in{folder, "VOG.exe", "VOG.tmp", "20220201_0905"};
+        EXPECT_THROW(batch_script(in), Error) << folder;
+    }
 }
 
 const char* const kRefusedNames[] = {

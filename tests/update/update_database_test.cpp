@@ -23,7 +23,7 @@ TEST_F(UpdateRun, DatabaseScriptRunsOnlyWhenTheTagDiffersExactly) {
     settings.UpdateSite = "http://127.0.0.1:" + std::to_string(http.port()) + "/";
     settings.DbUser = "SYSDBA";
     settings.DbPassword = test::test_db_password();
-    std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << "new program";
+    std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(1000);
     start(Peer::Pyftpdlib);
 
     for (const auto& c : cases) {
@@ -50,7 +50,7 @@ TEST_F(UpdateRun, DatabaseScriptRunsOnlyWhenTheTagDiffersExactly) {
                                            : std::optional<std::string>());
         EXPECT_EQ(rows[0][1], std::optional<std::string>(c.tag_after));
         ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
-        EXPECT_EQ(test::read_file(app / "VOG.exe"), "new program");
+        EXPECT_EQ(test::read_file(app / "VOG.exe"), package_bytes(1000));
         for (const auto& e : fs::directory_iterator(app))
             if (e.path().filename().string().starts_with("VOG2"))
                 fs::remove(e.path());

@@ -27,8 +27,14 @@ namespace fs = std::filesystem;
 
 enum class Peer { Pyftpdlib, Vsftpd, FaultServer };
 
+// A package that passes as a Windows program image ("MZ", and the PE signature where the
+// header points) and that the shell runs as a script: its first line is an assignment and
+// the shell drops the NUL bytes of the offset and the signature.
 inline std::string package_bytes(std::size_t n) {
-    std::string s = "#!/bin/sh\necho ran > \"$0.ran\"\nexit 0\n";
+    std::string s = "MZ=1\necho ran > \"$0.ran\"\nexit 0\n";
+    s.resize(0x3C, '#');
+    s += std::string("\x40\0\0\0", 4);
+    s += std::string("PE\0\0", 4);
     s.resize(n, '#');
     return s;
 }

@@ -5,10 +5,13 @@
 namespace vuz::update {
 namespace {
 
+// The listing, the checksum file the server does not have (its 550 aborts that transfer),
+// then the package.
 const std::vector<std::string> kSuccessTexts = {
     "Conectando..", "Conectado ao Servidor FTP! Aguarde..",
     "Lendo...",     "Transferindo..",
     "Lendo...",     "Transferindo..",
+    "Abortado!",    "Transferindo..",
     "Lendo...",     "Desconectando..",
     "Desconectado!"};
 
@@ -102,7 +105,7 @@ TEST_F(UpdateRun, OpenConnectionSkipsTheDownload) {
     ftpupdate.Connect();
     std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << "never fetched";
     fs::create_directories(app / "TEMP");
-    std::ofstream(app / "TEMP" / "VOG.tmp", std::ios::binary) << "fetched earlier";
+    std::ofstream(app / "TEMP" / "VOG.tmp", std::ios::binary) << package_bytes(1000);
     status_texts.clear();
 
     run();
@@ -111,7 +114,7 @@ TEST_F(UpdateRun, OpenConnectionSkipsTheDownload) {
     EXPECT_EQ(status_texts, (std::vector<std::string>{"Desconectando..", "Desconectado!"}));
     EXPECT_EQ(closes, 1);
     ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
-    EXPECT_EQ(test::read_file(app / "Fiscal.exe"), "fetched earlier");
+    EXPECT_EQ(test::read_file(app / "Fiscal.exe"), package_bytes(1000));
 }
 
 TEST_F(UpdateRun, ServerWithoutSizeShowsTheBytesWritten) {
@@ -148,7 +151,7 @@ TEST_F(UpdateRun, RefusedPackageNameStopsBeforeConnecting) {
     EXPECT_THROW(run(), Error);
     EXPECT_TRUE(status_texts.empty());
     EXPECT_FALSE(ftpupdate.Connected());
-    EXPECT_TRUE(fs::is_empty(app / "TEMP"));
+    EXPECT_FALSE(fs::exists(app / "TEMP")); // a refusal writes nothing
     expect_stopped_window();
 }
 
@@ -170,6 +173,125 @@ TEST_F(UpdateRun, TempThatCannotBeMadeFailsAsTheDownloadsFile) {
     }
     expect_stopped_window();
     EXPECT_TRUE(ftpupdate.Connected());
+}
+
+TEST_F(UpdateRun, PackageFailingACheckIsRemovedAndNothingIsSwapped) {
+    const std::string good = package_bytes(100'000);
+    // sha256sum of `good`, as the tool writes it, in upper case.
+    std::string digest;
+    {
+        test::TempDir scratch;
+        const auto p = scratch.write("p", good);
+        const std::string cmd = "sha256sum '" + p.string() + "' > '" + p.string() + ".sum'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        digest = test::read_file(p.string() + ".sum").substr(0, 64);
+    }
+    struct Case {
+        const char* fault;
+        std::string package;
+        std::optional<std::string> checksum_file;
+        std::vector<std::string> server_options;
+        int32_t published;
+        const char* message; // empty: the package passes
+    } cases[] = {
+        {"a short transfer ended with 226",
+         good,
+         {},
+         {"--fault", "short-226"},
+         0,
+         "chegou incompleto (50000 de 100000 bytes)"},
+        {"no Windows program",
+         "#!/bin/sh\n" + std::string(5000, '#'),
+         {},
+         {},
+         0,
+         "não é um programa do Windows"},
+        {"no version number", good, {}, {}, 1006, "não traz um número de versão"},
+        {"another checksum",
+         good,
+         std::string(64, '0') + "  VOG.tmp\n",
+         {},
+         0,
+         "soma SHA-256 do pacote VOG.tmp não confere com a do arquivo VOG.tmp.sha256"},
+        {"a malformed checksum file",
+         good,
+         std::string("not a digest\n"),
+         {},
+         0,
+         "VOG.tmp.sha256 não traz uma soma SHA-256 válida"},
+        {"a digest too long",
+         good,
+         digest + "0  VOG.tmp\n",
+         {},
+         0,
+         "VOG.tmp.sha256 não traz uma soma SHA-256 válida"},
+        {"the right checksum in upper case",
+         good,
+         [&] {
+             std::string upper = digest;
+             for (char& c : upper)
+                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             return upper + " *VOG.tmp\r\n";
+         }(),
+         {},
+         0,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << c.package;
+        fs::remove(ftp_root / "VOG.tmp.sha256");
+        if (c.checksum_file)
+            std::ofstream(ftp_root / "VOG.tmp.sha256", std::ios::binary) << *c.checksum_file;
+        std::ofstream(app / "Fiscal.exe", std::ios::binary) << "old program";
+        pauses.clear();
+        closes = 0;
+        ctx.PublishedVersion = c.published;
+        if (c.server_options.empty())
+            start(Peer::Pyftpdlib);
+        else
+            start(Peer::FaultServer, c.server_options);
+
+        if (std::string(c.message).empty()) {
+            run();
+            ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
+            EXPECT_EQ(test::read_file(app / "Fiscal.exe"), c.package);
+        } else {
+            try {
+                run();
+                ADD_FAILURE() << "no failure";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+                EXPECT_TRUE(std::string(e.what()).starts_with("Atualização cancelada: "));
+            }
+            expect_stopped_window();
+            EXPECT_EQ(closes, 0);
+            EXPECT_FALSE(fs::exists(app / "TEMP" / "VOG.tmp"));
+            EXPECT_FALSE(fs::exists(app / "TEMP" / "VOG.tmp.sha256"));
+            EXPECT_EQ(test::read_file(app / "Fiscal.exe"), "old program");
+        }
+        if (ftpupdate.Connected())
+            ftpupdate.Disconnect();
+        peer.reset();
+    }
+}
+
+TEST_F(UpdateRun, ScriptThatCannotBeWrittenIsRefusedBeforeConnecting) {
+    std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(1000);
+    fs::create_directories(work / kShellScriptName); // no file can be opened under the name
+    start(Peer::Pyftpdlib);
+    try {
+        run();
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot create file \"ATUALIZA.sh\""),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(status_texts.empty());
+    EXPECT_FALSE(fs::exists(app / "TEMP"));
+    EXPECT_FALSE(window.BitBtn1.enabled());
+    EXPECT_TRUE(pauses.empty());
 }
 
 } // namespace

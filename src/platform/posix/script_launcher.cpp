@@ -31,12 +31,16 @@ namespace {
 
 } // namespace
 
-void start_script_hidden(const std::string& file_name) {
+bool start_script_hidden(const std::string& file_name) {
+    // The shell must be there to read the script; a missing one is the only start failure
+    // the grandchild could not report back.
+    if (::access("/bin/sh", X_OK) != 0 || ::access(file_name.c_str(), R_OK) != 0)
+        return false;
     // Double fork with a new session: the script is no child of the updater, keeps running
     // when the updater ends and leaves no zombie behind.
     pid_t child = ::fork();
     if (child < 0)
-        return;
+        return false;
     if (child == 0) {
         ::setsid();
         pid_t grandchild = ::fork();
@@ -47,6 +51,8 @@ void start_script_hidden(const std::string& file_name) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    // The first child ends with 1 when the second fork failed.
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace vuz::platform

@@ -4,10 +4,12 @@
 
 namespace vuz::platform {
 
-std::optional<std::string> to_ansi_code_page(std::string_view utf8) {
+namespace {
+
+std::optional<std::string> to_code_page(std::string_view utf8, UINT page, UINT page_number) {
     if (utf8.empty())
         return std::string();
-    if (::GetACP() == CP_UTF8)
+    if (page_number == CP_UTF8)
         return std::string(utf8);
     const int len = static_cast<int>(utf8.size());
     int wn = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), len, nullptr, 0);
@@ -17,16 +19,26 @@ std::optional<std::string> to_ansi_code_page(std::string_view utf8) {
     ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), len, w.data(), wn);
     // No best-fit mapping: a character the code page lacks must not turn into another one.
     BOOL used_default = FALSE;
-    int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), wn, nullptr, 0, nullptr,
+    int n = ::WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, w.data(), wn, nullptr, 0, nullptr,
                                   &used_default);
     if (n <= 0 || used_default)
         return std::nullopt;
     std::string out(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), wn, out.data(), n, nullptr,
+    ::WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, w.data(), wn, out.data(), n, nullptr,
                           &used_default);
     if (used_default)
         return std::nullopt;
     return out;
+}
+
+} // namespace
+
+std::optional<std::string> to_ansi_code_page(std::string_view utf8) {
+    return to_code_page(utf8, CP_ACP, ::GetACP());
+}
+
+std::optional<std::string> to_oem_code_page(std::string_view utf8) {
+    return to_code_page(utf8, CP_OEMCP, ::GetOEMCP());
 }
 
 } // namespace vuz::platform

@@ -8,10 +8,10 @@ ScriptDialect script_dialect() {
     return ScriptDialect::Batch;
 }
 
-void start_script_hidden(const std::string& file_name) {
+bool start_script_hidden(const std::string& file_name) {
     // The system runs a command script through the command interpreter; the name is the
-    // relative, plain-ASCII script name.
-    ::WinExec(file_name.c_str(), SW_HIDE);
+    // relative, plain-ASCII script name. Values above 31 mean the start succeeded.
+    return ::WinExec(file_name.c_str(), SW_HIDE) > 31;
 }
 
 } // namespace vuz::platform

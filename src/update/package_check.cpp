@@ -1,0 +1,96 @@
+#include "update/package_check.hpp"
+
+#include "core/error.hpp"
+#include "platform/file_sha256.hpp"
+#include "update/utf8_path.hpp"
+#include "version/file_version.hpp"
+#include "version/version_number.hpp"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace vuz::update {
+
+namespace {
+
+const std::string kCancelled = "Atualização cancelada: ";
+
+bool hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The "MZ" header, and the PE signature at the offset the header holds at 0x3C.
+bool windows_program_image(const std::string& path) {
+    std::ifstream in(utf8_path(path), std::ios::binary);
+    std::array<unsigned char, 64> header{};
+    if (!in.read(reinterpret_cast<char*>(header.data()), header.size()))
+        return false;
+    if (header[0] != 'M' || header[1] != 'Z')
+        return false;
+    const uint32_t pe_offset = header[0x3C] | header[0x3D] << 8 | header[0x3E] << 16 |
+                               static_cast<uint32_t>(header[0x3F]) << 24;
+    std::array<char, 4> signature{};
+    in.seekg(pe_offset);
+    if (!in.read(signature.data(), signature.size()))
+        return false;
+    return signature == std::array<char, 4>{'P', 'E', '\0', '\0'};
+}
+
+} // namespace
+
+std::string checksum_file_name(const std::string& package_name) {
+    return package_name + ".sha256";
+}
+
+std::optional<std::string> parse_sha256_file(std::string_view text) {
+    if (text.size() < 64)
+        return std::nullopt;
+    std::string digest;
+    for (std::size_t i = 0; i < 64; ++i) {
+        const char c = text[i];
+        if (!hex_digit(c))
+            return std::nullopt;
+        digest += c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (text.size() > 64 && hex_digit(text[64]))
+        return std::nullopt;
+    return digest;
+}
+
+void verify_package(const PackageFacts& facts) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(utf8_path(facts.path), ec);
+    if (ec)
+        throw Error(kCancelled + "o pacote " + facts.package_name +
+                    " não foi encontrado na pasta TEMP.");
+    if (facts.reported_size >= 0 && size != static_cast<uint64_t>(facts.reported_size))
+        throw Error(kCancelled + "o pacote " + facts.package_name + " chegou incompleto (" +
+                    std::to_string(size) + " de " + std::to_string(facts.reported_size) +
+                    " bytes).");
+    if (!windows_program_image(facts.path))
+        throw Error(kCancelled + "o pacote " + facts.package_name +
+                    " não é um programa do Windows.");
+    if (facts.published_version > 0) {
+        const std::string text = versaoarquivo(facts.path);
+        int32_t version = 0;
+        try {
+            version = VersionNumber(text);
+        } catch (const Error&) {
+            throw Error(kCancelled + "o pacote " + facts.package_name +
+                        " não traz um número de versão.");
+        }
+        if (version < facts.published_version)
+            throw Error(kCancelled + "o pacote " + facts.package_name + " tem a versão " + text +
+                        ", anterior à publicada (" + std::to_string(facts.published_version) +
+                        ").");
+    }
+    if (facts.sha256 && platform::file_sha256(facts.path) != *facts.sha256)
+        throw Error(kCancelled + "a soma SHA-256 do pacote " + facts.package_name +
+                    " não confere com a do arquivo " + checksum_file_name(facts.package_name) +
+                    ".");
+}
+
+} // namespace vuz::update
