@@ -5,8 +5,11 @@
 
 #include <array>
 #include <vector>
+// bcrypt.h takes its basic types from windows.h: it must come first.
 #include <windows.h>
 // After windows.h, whose types it uses.
+#include <bcrypt.h>
+
 #include <bcrypt.h>
 
 namespace vuz::platform {

@@ -1,0 +1,274 @@
+# The faults of the fault matrix (sourced by fault_matrix.sh). Each "fault_NAME ARGS..."
+# prepares one row: it sets the row's choices (ROW_FOLDER, ROW_MODULE, ROW_PROGRAM, ROW_CWD,
+# ROW_DB_SERVER), installs with fm_row_install, then breaks what the row is about. A fault
+# that needs acting while the updater runs names a function in ROW_DURING; whatever must be
+# undone afterwards (an immutable flag, a mount, a holder) goes into ROW_CLEANUP.
+
+# Waits until the downloaded package in TEMP is complete (it equals the published one).
+fm_wait_package_complete() {
+  local pkg="$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp"
+  for _ in $(seq 600); do
+    cmp -s "$pkg" "$FM_WORK/bin/new.exe" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Starts the Windows file holder on PATH for SECONDS (sharing nothing, or "read"); returns
+# once it holds the file.
+fm_hold_file() {
+  local path=$1 seconds=$2
+  "$E2E_ROOT/scripts/lib/wine-run" "$FM_WORK/bin/holder.exe" "$(winepath -w "$path" 2>/dev/null)" "$seconds" ${3:-} \
+    >/dev/null 2>&1 &
+  echo "$!" >>"$FM_WORK/pids"
+  ROW_CLEANUP+=("kill $! 2>/dev/null")
+  for _ in $(seq 300); do
+    [ -e "$path.held" ] && return 0
+    sleep 0.1
+  done
+  echo "the holder did not take $path"
+  return 1
+}
+
+# Every stamp a swap started in the next two minutes may take as its backup name.
+fm_take_backup_names() {
+  local t
+  for t in 0 60 120; do
+    cp "$FM_WORK/bin/older.exe" "$DEMO_INSTALL/$ROW_MODULE$(date -d "@$(($(date +%s) + t))" +%Y%m%d_%H%M).exe"
+  done
+}
+
+fm_immutable() {
+  chattr +i "$1" || return 1
+  ROW_CLEANUP+=("chattr -i '$1'")
+}
+
+# --- the run as published; the chosen folder, program or module ------------------------------
+fault_none() { fm_row_install; }
+fault_folder() {
+  ROW_FOLDER="$*"
+  fm_row_install
+}
+# The installed program runnable by its owner and group only: the new one must be so too.
+fault_program_mode() {
+  fm_row_install
+  chmod 0750 "$DEMO_INSTALL/$ROW_MODULE.exe"
+  ROW_MODE=750
+}
+fault_program_missing() {
+  fm_row_install
+  rm -f "$DEMO_INSTALL/$ROW_MODULE.exe"
+}
+
+# --- FTP ----------------------------------------------------------------------------------------
+fault_ftp() {
+  fm_row_install
+  echo "$*" >"$FM_FTP_FAULTS"
+}
+fault_ftp_refused() {
+  fm_row_install
+  # A port that was free a moment ago: nothing listens there.
+  VUZURE_FTP_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  export VUZURE_FTP_PORT
+}
+fault_ftp_wrong_password() {
+  fm_row_install
+  export VUZURE_FTP_PASSWORD=not-the-password
+}
+fault_package_missing() {
+  fm_row_install
+  rm -f "$FM_FTP/$ROW_MODULE.tmp"
+}
+# The published package: "text" (not a program), "older" (1.0.0.4), "unversioned".
+fault_package() {
+  fm_row_install
+  case $1 in
+  text) printf 'Este arquivo não é um programa.\r\n' >"$FM_FTP/$ROW_MODULE.tmp" ;;
+  older) cp "$FM_WORK/bin/older.exe" "$FM_FTP/$ROW_MODULE.tmp" ;;
+  unversioned) "$E2E_ROOT/scripts/lib/make-versioned-exe" "$FM_FTP/$ROW_MODULE.tmp" 0.0.0.0 0.0.0.0 --no-version ;;
+  esac
+}
+# A checksum file beside the package: "good", "bad" (another file's) or "malformed".
+fault_checksum() {
+  fm_row_install
+  local sum="$FM_FTP/$ROW_MODULE.tmp.sha256"
+  case $1 in
+  good) (cd "$FM_FTP" && sha256sum "$ROW_MODULE.tmp" | tr a-f A-F >"$sum") ;;
+  bad) (cd "$FM_WORK/bin" && sha256sum older.exe >"$sum") ;;
+  malformed) printf 'not a checksum\n' >"$sum" ;;
+  esac
+}
+
+# --- HTTP ---------------------------------------------------------------------------------------
+# Serves the site's FILE through another route of the HTTP fixture.
+fault_http() {
+  fm_row_install
+  echo "$1 $2" >"$FM_REWRITES"
+}
+fault_http_garbage() {
+  fm_row_install
+  head -c 3000 /dev/urandom >"$FM_SITE/garbage.ini"
+  echo "$1 /garbage.ini" >"$FM_REWRITES"
+}
+
+# --- file system --------------------------------------------------------------------------------
+fault_temp_immutable() {
+  fm_row_install
+  mkdir -p "$DEMO_INSTALL/TEMP"
+  fm_immutable "$DEMO_INSTALL/TEMP"
+}
+fault_temp_is_file() {
+  fm_row_install
+  printf 'not a folder' >"$DEMO_INSTALL/TEMP"
+}
+fault_folder_immutable() {
+  fm_row_install
+  fm_immutable "$DEMO_INSTALL"
+}
+# The updater started from a current folder where the script cannot be written.
+fault_cwd_immutable() {
+  ROW_CWD="$ROW_WORK/somewhere else"
+  fm_row_install
+  fm_immutable "$ROW_CWD"
+}
+fault_leftover_script() {
+  fm_row_install
+  if [ "$ROW_PROGRAM" = windows ]; then
+    printf '@echo off\r\nexit\r\n' >"$ROW_CWD/ATUALIZA.bat"
+  else
+    printf '#!/bin/sh\nexit 3\n' >"$ROW_CWD/ATUALIZA.sh"
+  fi
+}
+# TEMP on a file system too small for the package.
+fault_disk_full() {
+  fm_row_install
+  mkdir -p "$DEMO_INSTALL/TEMP"
+  mount -t tmpfs -o size=8k tmpfs "$DEMO_INSTALL/TEMP" || return 1
+  ROW_CLEANUP+=("umount '$DEMO_INSTALL/TEMP'")
+}
+fault_backup_taken() {
+  fm_row_install
+  fm_take_backup_names
+}
+during_package_immutable() {
+  fm_wait_package_complete && chattr +i "$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp"
+}
+fault_package_immutable_at_swap() {
+  fm_row_install
+  ROW_DURING=during_package_immutable
+  ROW_CLEANUP+=("chattr -i '$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp'")
+}
+during_package_deleted() {
+  fm_wait_package_complete && rm -f "$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp"
+}
+fault_package_deleted_at_swap() {
+  fm_row_install
+  ROW_DURING=during_package_deleted
+}
+
+# --- the swap under Wine (the Windows program updating a module given with /C) ----------------
+fault_win() {
+  ROW_PROGRAM=windows ROW_MODULE=modulo
+  local what=${1:-none}
+  shift
+  case $what in
+  none) fm_row_install ;;
+  folder)
+    ROW_FOLDER="$*"
+    fm_row_install
+    ;;
+  held_exclusive)
+    fm_row_install
+    fm_hold_file "$DEMO_INSTALL/modulo.exe" "$1" || return 1
+    ;;
+  held)
+    ROW_SCRIPT_WAIT=$(($1 + 60))
+    fm_row_install
+    # In use as a running program is: others may read it, nobody may rename it.
+    fm_hold_file "$DEMO_INSTALL/modulo.exe" "$1" read || return 1
+    ;;
+  package_held)
+    fm_row_install
+    ROW_DURING=during_win_package_held
+    ;;
+  package_deleted)
+    fm_row_install
+    # The old program is held while the package goes away, so the script meets the missing
+    # package whatever its order of checks.
+    fm_hold_file "$DEMO_INSTALL/modulo.exe" 8 read || return 1
+    ROW_DURING=during_package_deleted
+    ;;
+  backup_taken)
+    fm_row_install
+    fm_take_backup_names
+    ;;
+  leftover_script) fault_leftover_script ;;
+  env)
+    ROW_ENV=("$@")
+    fm_row_install
+    ;;
+  cwd_immutable) fault_cwd_immutable ;;
+  esac
+}
+during_win_package_held() {
+  fm_wait_package_complete && fm_hold_file "$DEMO_INSTALL/TEMP/modulo.tmp" 20
+}
+
+# --- Firebird -----------------------------------------------------------------------------------
+fault_db_server_down() {
+  # A port that was free a moment ago: no Firebird server listens there.
+  ROW_DB_SERVER="127.0.0.1/$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+  fm_row_install
+}
+fault_db_wrong_password() {
+  fm_row_install
+  export VUZURE_DB_PASSWORD=not-the-password
+}
+fault_db_tag() {
+  fm_row_install
+  echo "UPDATE PR010 SET REGISTRO = '$1'; COMMIT;" | fm_sql
+}
+fault_db_no_pr010() {
+  fm_row_install
+  echo "DROP TABLE PR010; COMMIT;" | fm_sql
+}
+fault_db_failing_statement() {
+  fm_row_install
+  crlf "create table demo_log (id integer, texto varchar(40))" "" \
+    "insert into no_such_table values (1)" "" \
+    "insert into demo_log values (1, 'base 0002 aplicada')" "" "FIM" >"$FM_SITE/vBASE0002.ini"
+}
+# Another connection holds the row of PR010 in an open transaction while the script runs.
+fault_db_locked_row() {
+  fm_row_install
+  local fifo="$ROW_WORK/locker"
+  mkfifo "$fifo"
+  isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB" <"$fifo" >"$ROW_WORK/locker.out" 2>&1 &
+  echo "$!" >>"$FM_WORK/pids"
+  ROW_CLEANUP+=("kill $! 2>/dev/null" "exec 4>&-")
+  exec 4>"$fifo"
+  echo "SET TRANSACTION NO WAIT; UPDATE PR010 SET FONE = 'x'; SELECT 'LOCKED' FROM RDB\$DATABASE;" >&4
+  for _ in $(seq 100); do
+    grep -q LOCKED "$ROW_WORK/locker.out" && return 0
+    sleep 0.1
+  done
+  echo "the row was not locked"
+  return 1
+}
+# The database is reached through a proxy that is stopped once the script's first statement
+# has run: the server is lost in the middle of the script.
+fault_db_lost_mid_script() {
+  local port
+  port=$(demo_start_server "fbproxy-$ROW_ID" /usr/bin/python3 "$E2E_ROOT/tests/fixtures/tcp_cut_proxy.py" 3050) || return 1
+  FM_PROXY_PID=$(tail -1 "$FM_WORK/pids")
+  ROW_DB_SERVER="127.0.0.1/$port"
+  fm_row_install
+  ROW_DURING=during_db_lost
+}
+during_db_lost() {
+  for _ in $(seq 600); do
+    printf "SELECT 'HAS' FROM RDB\$RELATIONS WHERE RDB\$RELATION_NAME = 'DEMO_LOG';\n" | fm_sql 2>/dev/null | grep -q HAS && break
+    sleep 0.1
+  done
+  kill "$FM_PROXY_PID" 2>/dev/null
+}
