@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The Windows program under Wine updates VOG.exe from an installation folder whose name has
-# accents ("Pasta ação"), with a database file in such a folder on the server too: the
-# program finds ConfigPersonal.ini in its own folder, reads the accented DataBase path from
-# the ANSI file and hands it to the client, runs the script and writes the tag.
+# an accent ("Pasta Médica"), with its database file in a folder named with others ("Pasta
+# ação/demonstração.fdb") on the server: the program finds ConfigPersonal.ini in its own
+# folder, reads the accented DataBase path from the ANSI file and hands it to the client,
+# runs the script, writes the tag, and the swap script renames and moves in that folder.
 E2E_BUILD=${1:?linux build folder}
 WINDOWS_EXE=${2:?the Windows program}
 
-# Whether the swap in this folder is checked too: "yes" once the swap script is written in
-# the code page the command interpreter reads a script in (the OEM one, which under Wine's
-# default locale lacks "ã"); with "no" the scenario checks the database step alone.
-CHECK_SWAP_IN_ACCENTED_FOLDER=no
+# The swap script is written in the OEM code page, the one the command interpreter reads it
+# in: under Wine's default locale that is 437, which holds "é" but not "ã" (a folder with "ã"
+# is refused before connecting there; a Brazilian Windows reads 850, which holds both).
+CHECK_SWAP_IN_ACCENTED_FOLDER=yes
 . "$(dirname "$0")/windows_db-lib.sh"
 db_folder=
 cleanup() {
@@ -17,7 +18,7 @@ cleanup() {
   [ -z "$db_folder" ] || rm -rf "$db_folder"
 }
 trap cleanup EXIT
-DEMO_UPDATER=$WINDOWS_EXE demo_setup "$E2E_BUILD/e2e/windows_db_accented/Pasta ação" "$E2E_BUILD"
+DEMO_UPDATER=$WINDOWS_EXE demo_setup "$E2E_BUILD/e2e/windows_db_accented/Pasta Médica" "$E2E_BUILD"
 install_gds32
 
 # The database moves to a folder with accents, which the server's user owns.

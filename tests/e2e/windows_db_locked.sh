@@ -8,7 +8,7 @@ WINDOWS_EXE=${2:?the Windows program}
 
 # What becomes of the installed program after the failed tag write: "swapped" (the run goes
 # on to the swap script) or "kept" (the run stops before the swap and the old program stays).
-PROGRAM_AFTER_FAILED_TAG_WRITE=swapped
+PROGRAM_AFTER_FAILED_TAG_WRITE=kept
 
 . "$(dirname "$0")/windows_db-lib.sh"
 trap demo_teardown EXIT
