@@ -11,7 +11,6 @@ const std::vector<std::string> kSuccessTexts = {
     "Conectando..", "Conectado ao Servidor FTP! Aguarde..",
     "Lendo...",     "Transferindo..",
     "Lendo...",     "Transferindo..",
-    "Abortado!",    "Transferindo..",
     "Lendo...",     "Desconectando..",
     "Desconectado!"};
 
