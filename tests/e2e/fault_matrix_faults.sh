@@ -71,6 +71,11 @@ fault_ftp_refused() {
   VUZURE_FTP_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
   export VUZURE_FTP_PORT
 }
+# Active mode only, as a site may set it: no fallback when the server cannot connect back.
+fault_ftp_active_only() {
+  fault_ftp active-blocked
+  export VUZURE_FTP_MODE=active
+}
 fault_ftp_wrong_password() {
   fm_row_install
   export VUZURE_FTP_PASSWORD=not-the-password
