@@ -1,7 +1,7 @@
 #include "update/download_log.hpp"
 
 #include "log/update_log.hpp"
-#include "update/utf8_path.hpp"
+#include "core/utf8_path.hpp"
 
 #include <exception>
 #include <filesystem>
