@@ -3,6 +3,7 @@
 #include "ftp_recorder.hpp"
 #include "net/ftp_client.hpp"
 #include "released.hpp"
+#include "support/error_of.hpp"
 #include "support/peers.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wait.hpp"
@@ -28,15 +29,6 @@ std::string package_bytes(size_t n) {
 }
 
 const std::string package = package_bytes(5'000'000);
-
-std::string error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const vuz::Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 class FtpTest : public ::testing::Test {
   protected:

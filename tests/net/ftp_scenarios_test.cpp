@@ -8,6 +8,7 @@
 #include "ftp_recorder.hpp"
 #include "net/ftp_client.hpp"
 #include "released.hpp"
+#include "support/error_of.hpp"
 #include "support/fixture_state.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wait.hpp"
@@ -24,8 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::map<std::string, std::string>& state() {
-    static auto values = fixture_state();
-    return values;
+    return fixture_values();
 }
 
 // A path the servers' side wrote into the state, as this build reaches it: the Windows
@@ -63,15 +63,6 @@ std::vector<std::string> commands_of(const std::string& server) {
         lines.push_back(line);
     }
     return lines;
-}
-
-std::string error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const vuz::Error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 std::string utf8(const fs::path& path) {

@@ -3,6 +3,7 @@
 // builds share are in ftp_scenarios_test.cpp.
 #include "core/error.hpp"
 #include "net/http_client.hpp"
+#include "support/error_of.hpp"
 #include "support/fixture_state.hpp"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,7 @@ using namespace vuz::test;
 namespace {
 
 std::map<std::string, std::string>& state() {
-    static auto values = fixture_state();
-    return values;
-}
-
-std::string error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const vuz::Error& e) {
-        return e.what();
-    }
-    return "no error";
+    return fixture_values();
 }
 
 class WineNet : public ::testing::Test {
