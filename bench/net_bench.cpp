@@ -3,13 +3,13 @@
 // environment (VUZ_FTP_USER, VUZ_FTP_PASSWORD), never from the command line. With "progress"
 // the live progress is on, as the window has it: each report formats the counter's text and
 // the pump runs.
+#include "core/error.hpp"
+#include "net/ftp_client.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "core/error.hpp"
-#include "net/ftp_client.hpp"
 
 int main(int argc, char** argv) {
     if (argc < 5) {
@@ -32,14 +32,13 @@ int main(int argc, char** argv) {
             shown = "Transferidos: " + std::to_string(received / 1024) + " Kb";
             ++reports;
         };
-    ftp.Host = argv[1];
-    ftp.Port = static_cast<uint16_t>(std::stoi(argv[2]));
-    ftp.Username = user ? user : "";
-    ftp.Password = password ? password : "";
-    ftp.Passive = passive;
+    const vuz::net::FtpEndpoint endpoint{argv[1], static_cast<uint16_t>(std::stoi(argv[2]))};
+    const vuz::net::FtpCredentials credentials{user ? user : "", password ? password : ""};
+    const vuz::net::FtpConnectOptions options{passive ? vuz::net::FtpDataMode::Passive
+                                                      : vuz::net::FtpDataMode::Active};
     try {
         auto start = std::chrono::steady_clock::now();
-        ftp.Connect();
+        ftp.Connect(endpoint, credentials, options);
         long long size = ftp.Size(argv[3]);
         ftp.Get(argv[3], argv[4]);
         ftp.Disconnect();

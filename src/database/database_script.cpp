@@ -82,7 +82,9 @@ bool baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx
                    const std::function<void(int ms)>& pause_ms) {
     try {
         net::HttpClient http([&app] { app.ProcessMessages(); });
-        window.MemoVersaoSite.add_line(http.Get(settings.UpdateSite + "vVURuderevorod.ini"));
+        // The script's name is resolved against this file's address.
+        const std::string updater_version_url = settings.UpdateSite + "vVURuderevorod.ini";
+        window.MemoVersaoSite.add_line(http.Get(updater_version_url));
         if (ctx.BaseTag.substr(0, 4) != "BASE") {
             log::record("Script do banco: a tag \"" + ctx.BaseTag + "\" não começa com BASE");
             return true;
@@ -94,7 +96,7 @@ bool baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx
                 script += c;
         script += ".ini";
         log::record("Script do banco: " + settings.UpdateSite + script);
-        window.MemoVersaoSite.add_line(http.Get(script));
+        window.MemoVersaoSite.add_line(http.Get(updater_version_url, script));
         if (atualizabd(db, window, ctx, pause_ms))
             return true;
         log::record("Script do banco sem a linha FIM: a tag não foi gravada");

@@ -1,9 +1,11 @@
 #include "net/ftp_client.hpp"
 
 #include "core/error.hpp"
+#include "core/text.hpp"
 #include "net/ftp_address.hpp"
 #include "net/ftp_reply.hpp"
 #include "net/pumped_io.hpp"
+#include "net/tcp_connect.hpp"
 
 #include <array>
 #include <boost/asio/ip/address_v4.hpp>
@@ -60,6 +62,11 @@ struct FtpClient::Impl {
     tcp::socket control;
     tcp::socket data;
     tcp::acceptor acceptor;
+    std::string host;
+    uint16_t port = 21;
+    FtpCredentials credentials; // cleared once the login is over
+    bool passive = false;
+    bool passive_fallback = false;
     bool connected = false;  // the control connection is open
     bool connecting = false; // a Connect is under way
     int generation = 0;      // bumped by every close, so a running call sees it
@@ -118,14 +125,8 @@ struct FtpClient::Impl {
     std::string read_line() {
         int gen = generation;
         for (;;) {
-            size_t eol = pending.find('\n');
-            if (eol != std::string::npos) {
-                std::string line = pending.substr(0, eol);
-                pending.erase(0, eol + 1);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                return line;
-            }
+            if (auto line = take_line(pending))
+                return std::move(*line);
             if (pending.size() > max_control_line)
                 server_closed_out_of_step("The FTP server sent a reply line longer than " +
                                           std::to_string(max_control_line) + " bytes.");
@@ -223,46 +224,21 @@ struct FtpClient::Impl {
 
     // --- connect and login -------------------------------------------------------------------
     tcp::endpoint resolve() {
-        error_code ec;
-        auto numeric = asio::ip::make_address_v4(self.Host, ec);
-        if (!ec)
-            return tcp::endpoint(numeric, self.Port);
-        status(hsResolving, "Resolving hostname " + self.Host + ".");
-        tcp::resolver resolver(io.context());
-        auto results = resolver.resolve(tcp::v4(), self.Host, std::to_string(self.Port), ec);
-        if (ec)
-            throw socket_error(ec);
-        if (results.empty())
-            throw Error("Host not found: " + self.Host);
-        return *results.begin();
+        return resolve_endpoint(io.context(), host, port,
+                                [&] { status(hsResolving, "Resolving hostname " + host + "."); });
     }
 
     void open_control(const tcp::endpoint& endpoint) {
         status(hsConnecting, "Connecting to " + endpoint.address().to_string() + ".");
-        error_code ec;
-        control.open(tcp::v4(), ec);
-        if (ec)
-            throw socket_error(ec);
         int gen = generation;
-        auto result =
-            io.wait([&](WaiterDone done) { control.async_connect(endpoint, done); },
-                    [&] {
-                        error_code ignored;
-                        control.close(ignored);
-                    },
-                    connect_slice, Clock::now() + connect_limit, PumpMode::EverySlice, ec);
-        if (gen != generation) {
+        error_code ec;
+        const auto result = connect_pumped(io, control, endpoint, connect_limit, ec);
+        if (gen != generation)
             throw Error("Disconnected.");
-        }
-        if (result == WaitResult::TimedOut) {
+        if (result != WaitResult::Ready) {
             close_sockets();
-            throw Error("Connect timed out.");
+            throw connect_failure(result, ec);
         }
-        if (ec) {
-            close_sockets();
-            throw socket_error(ec);
-        }
-        control.non_blocking(true, ec);
         connected = true;
         status(hsConnected, "Connected.");
     }
@@ -277,9 +253,9 @@ struct FtpClient::Impl {
         FtpReply greeting = read_final_reply();
         if (!greeting.ok())
             refuse_login(greeting);
-        FtpReply user = command("USER " + self.Username);
+        FtpReply user = command("USER " + credentials.user);
         if (user.code == 331 || user.code == 332) {
-            FtpReply pass = command("PASS " + self.Password);
+            FtpReply pass = command("PASS " + credentials.password);
             if (!pass.ok())
                 refuse_login(pass);
         } else if (!user.ok()) {
@@ -305,7 +281,7 @@ struct FtpClient::Impl {
     // Active mode listens before PORT goes out: some servers connect at once.
     void prepare_data_connection() {
         error_code ec;
-        if (self.Passive) {
+        if (passive) {
             FtpReply r = command("PASV");
             if (r.code != 227)
                 throw Error(r.text());
@@ -316,22 +292,11 @@ struct FtpClient::Impl {
             if (ec)
                 server_closed(socket_error_text(ec));
             data = tcp::socket(io.context());
-            data.open(tcp::v4(), ec);
-            if (ec)
-                throw socket_error(ec);
             int gen = generation;
-            auto result =
-                io.wait([&](WaiterDone done) { data.async_connect(endpoint, done); },
-                        [&] {
-                            error_code ignored;
-                            data.close(ignored);
-                        },
-                        connect_slice, Clock::now() + connect_limit, PumpMode::EverySlice, ec);
+            const auto result = connect_pumped(io, data, endpoint, connect_limit, ec);
             check_alive(gen);
-            if (result == WaitResult::TimedOut)
-                throw Error("Connect timed out.");
-            if (ec)
-                throw socket_error(ec);
+            if (result != WaitResult::Ready)
+                throw connect_failure(result, ec);
             return;
         }
         auto local = control.local_endpoint(ec);
@@ -355,7 +320,7 @@ struct FtpClient::Impl {
     }
 
     void accept_data_connection() {
-        if (self.Passive)
+        if (passive)
             return;
         int gen = generation;
         error_code ec;
@@ -474,21 +439,21 @@ struct FtpClient::Impl {
                         owes_reply = false;
                         if (final_reply.code >= 300)
                             throw Error(final_reply.text());
-                    } else if (first.code == 425 && !self.Passive) {
+                    } else if (first.code == 425 && !passive) {
                         throw ActiveFailed(first.text());
                     } else if (first.code >= 300) {
                         throw FtpReplyError(first.code, first.text());
                     }
                     break;
                 } catch (const ActiveFailed&) {
-                    if (self.Passive || !self.PassiveFallback || attempt > 0)
+                    if (passive || !passive_fallback || attempt > 0)
                         throw;
                     // No byte has arrived: the same transfer again, passive from now on.
                     close_data();
                     if (owes_reply)
                         ++owed_replies;
                     owes_reply = false;
-                    self.Passive = true;
+                    passive = true;
                 }
             }
             close_data();
@@ -540,7 +505,8 @@ FtpClient::~FtpClient() {
         impl_->close_sockets();
 }
 
-void FtpClient::Connect() {
+void FtpClient::Connect(const FtpEndpoint& endpoint, const FtpCredentials& credentials,
+                        FtpConnectOptions options) {
     Impl& d = *impl_;
     if (d.connected || d.connecting)
         throw Error("Already connected.");
@@ -549,6 +515,15 @@ void FtpClient::Connect() {
         bool& f;
         ~Flag() { f = false; }
     } flag{d.connecting};
+    struct Forget {
+        FtpCredentials& c;
+        ~Forget() { c = FtpCredentials{}; }
+    } forget{d.credentials};
+    d.host = endpoint.host;
+    d.port = endpoint.port;
+    d.credentials = credentials;
+    d.passive = options.data_mode == FtpDataMode::Passive;
+    d.passive_fallback = options.data_mode == FtpDataMode::ActiveThenPassive;
     d.open_control(d.resolve());
     try {
         d.login();
@@ -577,17 +552,7 @@ void FtpClient::List(std::vector<std::string>& dest) {
             text.append(p, n);
         },
         0, [] {});
-    dest.clear();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t eol = text.find('\n', start);
-        size_t end = eol == std::string::npos ? text.size() : eol;
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        dest.push_back(std::move(line));
-        start = end + 1;
-    }
+    dest = split_lines(text);
 }
 
 int64_t FtpClient::Size(const std::string& file_name) {
@@ -693,11 +658,14 @@ void FtpClient::Disconnect() {
     d.status(hsDisconnected, "Disconnected.");
 }
 
-bool FtpClient::Connected() const {
+bool FtpClient::IsOpen() const {
+    return impl_->connected;
+}
+
+bool FtpClient::Connected() {
     Impl& d = *impl_;
     if (!d.connected)
         return false;
-    // A server that closed the connection while we were idle is noticed here.
     char byte;
     error_code ec;
     d.control.receive(asio::buffer(&byte, 1), tcp::socket::message_peek, ec);

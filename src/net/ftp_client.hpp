@@ -32,23 +32,38 @@ struct FtpReplyError : Error {
     int code;
 };
 
+// Where the server listens.
+struct FtpEndpoint {
+    std::string host; // a name or a numeric IPv4 address
+    uint16_t port = 21;
+};
+
+// The account the session logs in with. The password lives only as long as the login.
+struct FtpCredentials {
+    std::string user;
+    std::string password;
+};
+
+// How data connections are made.
+enum class FtpDataMode {
+    Active,
+    Passive,
+    // Active first; when the server cannot connect back (a 425, a refused PORT, or no
+    // connection within the accept time) the session turns passive and retries that transfer
+    // once. Networks behind NAT or a firewall never let the active connection through.
+    ActiveThenPassive,
+};
+
+struct FtpConnectOptions {
+    FtpDataMode data_mode = FtpDataMode::Active;
+};
+
 class FtpClient {
   public:
     explicit FtpClient(Pump pump = {});
     ~FtpClient();
     FtpClient(const FtpClient&) = delete;
     FtpClient& operator=(const FtpClient&) = delete;
-
-    // Settings, set before Connect.
-    std::string Host;
-    uint16_t Port = 21;
-    std::string Username;
-    std::string Password;
-    bool Passive = false;
-    // Active first; when the server cannot connect back (a 425, a refused PORT, or no
-    // connection within the accept time) the session turns passive and retries that transfer
-    // once. Networks behind NAT or a firewall never let the active connection through.
-    bool PassiveFallback = false;
 
     std::function<void(int status, const std::string& text)> OnStatus;
     std::function<void(WorkMode mode)> OnWorkEnd;
@@ -66,7 +81,10 @@ class FtpClient {
     // are awaited without limit (the user can press "Fechar").
     // After a failed List/Size/Get the connection stays open and in step; a failure before the
     // login completes closes it (states 3, 4) before the error is thrown.
-    void Connect();
+    // Each Connect starts from `options`: a session that turned passive on its own begins the
+    // next connection in the mode it is given again.
+    void Connect(const FtpEndpoint& endpoint, const FtpCredentials& credentials,
+                 FtpConnectOptions options = {});
     void List(std::vector<std::string>& dest);
     int64_t Size(const std::string& file_name); // -1 when the server gives no size
     // With `resume_from` > 0 the file keeps its first `resume_from` bytes and the server is
@@ -77,7 +95,14 @@ class FtpClient {
     // The file's modification time as the server gives it, "" when it gives none.
     std::string ModificationTime(const std::string& file_name);
     void Disconnect(); // never throws
-    bool Connected() const;
+
+    // Whether the control connection is open, as far as the session knows; no side effect.
+    bool IsOpen() const;
+    // Whether the control connection is still open, looking at it: a server that closed it
+    // while the session was idle is noticed here, and then the sockets close and state 4
+    // ("Disconnected.") is reported before it returns false. Hence not const: call it where
+    // that report belongs (before deciding to reuse the connection, before closing it).
+    bool Connected();
 
   private:
     struct Impl;

@@ -4,10 +4,10 @@
 #include "net/charset.hpp"
 #include "net/http_limits.hpp"
 #include "net/pumped_io.hpp"
+#include "net/tcp_connect.hpp"
 #include "net/url.hpp"
 
 #include <array>
-#include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -36,35 +36,11 @@ class Fetch {
 
   private:
     void connect() {
+        const auto endpoint = resolve_endpoint(io_.context(), url_.host, url_.port);
         error_code ec;
-        tcp::endpoint endpoint;
-        auto numeric = asio::ip::make_address_v4(url_.host, ec);
-        if (!ec) {
-            endpoint = tcp::endpoint(numeric, url_.port);
-        } else {
-            tcp::resolver resolver(io_.context());
-            auto results = resolver.resolve(tcp::v4(), url_.host, std::to_string(url_.port), ec);
-            if (ec || results.empty())
-                throw Error(ec ? socket_error_text(ec) : "Host not found: " + url_.host);
-            endpoint = *results.begin();
-        }
-        socket_.open(tcp::v4(), ec);
-        if (ec)
-            throw socket_error(ec);
-        auto result =
-            io_.wait([&](WaiterDone done) { socket_.async_connect(endpoint, done); },
-                     [&] {
-                         error_code ignored;
-                         socket_.close(ignored);
-                     },
-                     connect_slice, Clock::now() + http_connect_limit, PumpMode::EverySlice, ec);
-        if (result == WaitResult::TimedOut)
-            throw Error("Connect timed out.");
-        if (ec)
-            throw socket_error(ec);
-        socket_.non_blocking(true, ec);
-        if (ec)
-            throw socket_error(ec);
+        const auto result = connect_pumped(io_, socket_, endpoint, http_connect_limit, ec);
+        if (result != WaitResult::Ready)
+            throw connect_failure(result, ec);
     }
 
     template <class Wait> void wait_ready(Wait what) {
@@ -202,11 +178,12 @@ HttpClient::HttpClient(Pump pump) : pump_(std::move(pump)) {}
 HttpClient::~HttpClient() = default;
 
 std::string HttpClient::Get(const std::string& url) {
-    std::string absolute = resolve_url(last_url_, url);
-    HttpUrl parts = parse_http_url(absolute);
-    last_url_ = absolute;
-    Fetch fetch(pump_, parts, IdleLimit);
+    Fetch fetch(pump_, parse_http_url(url), IdleLimit);
     return fetch.run();
+}
+
+std::string HttpClient::Get(const std::string& base, const std::string& name) {
+    return Get(resolve_url(base, name));
 }
 
 } // namespace vuz::net

@@ -15,10 +15,12 @@ class HttpClient {
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Throws vuz::Error with a readable message on any failure. A relative `url` is resolved
-    // against the address of the last request.
+    // Each fetch stands alone: the client keeps no address between them.
+    // Throws vuz::Error with a readable message on any failure, a relative `url` included.
     std::string Get(const std::string& url);
-    const std::string& LastUrl() const { return last_url_; }
+    // `name` resolved against the address `base` (a file's address counts for its folder); an
+    // absolute `name` stands as it is.
+    std::string Get(const std::string& base, const std::string& name);
 
     // How long a reply may stay silent before the fetch fails with "Read timed out.": a site
     // that accepts and never answers must not hold the program forever.
@@ -26,7 +28,6 @@ class HttpClient {
 
   private:
     Pump pump_;
-    std::string last_url_;
 };
 
 } // namespace vuz::net

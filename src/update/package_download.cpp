@@ -40,6 +40,18 @@ class WrittenSizeDisplay {
     std::string path_;
 };
 
+net::FtpConnectOptions ftp_options(FtpModeSetting mode) {
+    switch (mode) {
+    case FtpModeSetting::Passive:
+        return {net::FtpDataMode::Passive};
+    case FtpModeSetting::Auto:
+        return {net::FtpDataMode::ActiveThenPassive};
+    case FtpModeSetting::Active:
+        break;
+    }
+    return {net::FtpDataMode::Active};
+}
+
 } // namespace
 
 DownloadedPackage conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& settings,
@@ -47,15 +59,9 @@ DownloadedPackage conectar(UpdaterWindow& window, const RunContext& ctx, const S
     const std::string destination = package_destination(ctx);
     const std::string record_path = resume_record_path(destination);
 
-    ftpupdate.Host = settings.FtpHost;
-    ftpupdate.Port = settings.FtpPort;
-    ftpupdate.Username = settings.FtpUser;
-    ftpupdate.Password = settings.FtpPassword;
-    ftpupdate.Passive = settings.FtpMode == FtpModeSetting::Passive;
-    ftpupdate.PassiveFallback = settings.FtpMode == FtpModeSetting::Auto;
-
     DownloadLog download_log(settings, ctx, destination, ftpupdate);
-    ftpupdate.Connect();
+    ftpupdate.Connect({settings.FtpHost, settings.FtpPort},
+                      {settings.FtpUser, settings.FtpPassword}, ftp_options(settings.FtpMode));
 
     std::vector<std::string> listing;
     ftpupdate.List(listing);

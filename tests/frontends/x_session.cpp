@@ -1,5 +1,7 @@
 #include "frontends/x_session.hpp"
 
+#include "core/text.hpp"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -101,14 +103,8 @@ void Child::ReadAvailable(int timeout_ms) {
     ssize_t n;
     while ((n = read(out_, buf, sizeof buf)) > 0) {
         pending_.append(buf, static_cast<size_t>(n));
-        size_t nl;
-        while ((nl = pending_.find('\n')) != std::string::npos) {
-            std::string line = pending_.substr(0, nl);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines_.push_back(line);
-            pending_.erase(0, nl + 1);
-        }
+        while (auto line = take_line(pending_))
+            lines_.push_back(std::move(*line));
     }
 }
 

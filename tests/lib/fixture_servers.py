@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Starts and stops the servers that the Windows build's tests use under Wine, where a test
-program cannot start Linux processes itself. Run as CTest setup and cleanup tests.
+program cannot start Linux processes itself, and the scenarios both builds share. Run as CTest setup and cleanup tests.
 
   fixture_servers.py start STATE   creates STATE.d/ with the served files, starts the servers
                                    on free ports and writes "KEY VALUE" lines into STATE
@@ -8,7 +8,9 @@ program cannot start Linux processes itself. Run as CTest setup and cleanup test
 
 Keys written: SITE (the served folder), HTTP_PORT, PYFTPD_PORT/_USER/_PASSWORD,
 VSFTPD_PORT/_USER/_PASSWORD (only when run as root), FAULT_<NAME>_PORT for the fault FTP
-servers (FAULT_USER/FAULT_PASSWORD), and PID_<name> for each process.
+servers (FAULT_USER/FAULT_PASSWORD) with FAULT_<NAME>_LOG, the file each writes the commands
+it receives to, and PID_<name> for each process. The Linux build's tests that run the same
+scenarios as the Windows build use these servers too.
 """
 import os
 import secrets
@@ -24,6 +26,8 @@ TESTS = os.path.dirname(HERE)
 PY = "/usr/bin/python3"
 
 FAULTS = {
+    "MULTILINE": ["--fault", "multiline"],
+    "REFUSALS": ["--fault", "list550", "--fault", "size550", "--fault", "retr550"],
     "RETR550": ["--fault", "retr550"],
     "DROPDATA": ["--fault", "drop-data"],
     "SLOWDATA": ["--fault", "slow-data", "--delay-ms", "300"],
@@ -98,9 +102,12 @@ def start(state):
         fault_pw = secrets.token_hex(8)
         lines += ["FAULT_USER vuz", "FAULT_PASSWORD " + fault_pw]
         for name, options in FAULTS.items():
+            log = os.path.join(work, "fault_%s.log" % name.lower())
             record("fault_" + name.lower(),
                    [PY, os.path.join(TESTS, "fixtures", "ftp_fault_server.py"), site,
-                    "--user", "vuz", "--password", fault_pw] + options, "FAULT_" + name)
+                    "--user", "vuz", "--password", fault_pw, "--log", log] + options,
+                   "FAULT_" + name)
+            lines.append("FAULT_%s_LOG %s" % (name, log))
         if os.geteuid() == 0 and os.path.exists("/usr/sbin/vsftpd"):
             v = record("vsftpd", [PY, os.path.join(HERE, "vsftpd_server.py"), site], "VSFTPD")
             lines += ["VSFTPD_USER " + v["USER"], "VSFTPD_PASSWORD " + v["PASSWORD"]]

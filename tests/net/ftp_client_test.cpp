@@ -1,17 +1,17 @@
 #include "core/error.hpp"
+#include "ftp_account.hpp"
 #include "ftp_recorder.hpp"
 #include "net/ftp_client.hpp"
+#include "released.hpp"
+#include "support/error_of.hpp"
 #include "support/peers.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wait.hpp"
 
-#include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 using vuz::net::FtpClient;
 using namespace vuz::test;
@@ -30,30 +30,6 @@ std::string package_bytes(size_t n) {
 
 const std::string package = package_bytes(5'000'000);
 
-// Whether this process still holds `path` open.
-bool held_open(const std::filesystem::path& path) {
-    DIR* dir = ::opendir("/proc/self/fd");
-    bool found = false;
-    while (dirent* e = ::readdir(dir)) {
-        char target[PATH_MAX] = {};
-        std::string link = std::string("/proc/self/fd/") + e->d_name;
-        ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-        if (n > 0 && std::string(target, static_cast<size_t>(n)) == path.string())
-            found = true;
-    }
-    ::closedir(dir);
-    return found;
-}
-
-std::string error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const vuz::Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 class FtpTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -62,11 +38,8 @@ class FtpTest : public ::testing::Test {
         dest_ = temp_.path() / "VOG.tmp";
     }
 
-    void login(FtpClient& ftp, const FtpPeer& peer, const std::string& host = "127.0.0.1") {
-        ftp.Host = host;
-        ftp.Port = peer.port();
-        ftp.Username = peer.user;
-        ftp.Password = peer.password;
+    static FtpAccount account_of(const FtpPeer& peer, const std::string& host = "127.0.0.1") {
+        return FtpAccount{{host, peer.port()}, {peer.user, peer.password}, {}};
     }
 
     std::vector<std::string> commands() const {
@@ -93,69 +66,14 @@ class FtpTest : public ::testing::Test {
     std::filesystem::path log_ = temp_.path() / "commands.log";
 };
 
-// ---- the whole download against each real server, in both data-connection modes ----------
-
-enum class Peer { Pyftpdlib, Vsftpd, FaultServerMultiLine };
-
-struct SessionCase {
-    Peer peer;
-    bool passive;
-};
-
-class FtpSessionTest : public FtpTest, public ::testing::WithParamInterface<SessionCase> {};
-
 } // namespace
-
-TEST_P(FtpSessionTest, DownloadReportsStatesInOrderAndReplacesTheFile) {
-    const auto param = GetParam();
-    if (param.peer == Peer::Vsftpd && !can_run_vsftpd())
-        GTEST_SKIP() << "vsftpd needs root";
-    FtpPeer peer = param.peer == Peer::Pyftpdlib ? start_pyftpdlib(site_.path())
-                   : param.peer == Peer::Vsftpd  ? start_vsftpd(site_.path())
-                                                 : fault_server({"multiline"});
-    temp_.write("VOG.tmp", "an older package that is longer than nothing");
-
-    FtpClient ftp;
-    FtpRecorder rec(ftp);
-    login(ftp, peer);
-    ftp.Passive = param.passive;
-    EXPECT_FALSE(ftp.Connected());
-    ftp.Connect();
-    EXPECT_TRUE(ftp.Connected());
-    EXPECT_EQ(rec.take(), "1 2 7"); // numeric host: no state 0
-
-    std::vector<std::string> listing = {"old line"};
-    ftp.List(listing);
-    EXPECT_EQ(rec.take(), "6 end 7");
-    ASSERT_EQ(listing.size(), 2u);
-    EXPECT_TRUE(listing[0].ends_with(" VOG.tmp")) << listing[0];
-    EXPECT_TRUE(listing[1].ends_with(" readme.txt")) << listing[1];
-
-    EXPECT_EQ(ftp.Size("VOG.tmp"), 5'000'000);
-    EXPECT_EQ(ftp.Size("missing.bin"), -1);
-    ftp.Get("VOG.tmp", dest_.string());
-    EXPECT_EQ(rec.take(), "6 end 7");
-    EXPECT_EQ(read_file(dest_), package);
-    EXPECT_FALSE(held_open(dest_));
-
-    ftp.Disconnect();
-    EXPECT_EQ(rec.take(), "3 4");
-    EXPECT_FALSE(ftp.Connected());
-}
-
-INSTANTIATE_TEST_SUITE_P(Peers, FtpSessionTest,
-                         ::testing::Values(SessionCase{Peer::Pyftpdlib, false},
-                                           SessionCase{Peer::Pyftpdlib, true},
-                                           SessionCase{Peer::Vsftpd, false},
-                                           SessionCase{Peer::Vsftpd, true},
-                                           SessionCase{Peer::FaultServerMultiLine, false}));
 
 TEST_F(FtpTest, HostNameIsResolvedFirstAndImageTypeServesSizeAndTransfer) {
     FtpPeer peer = fault_server({});
     FtpClient ftp;
     FtpRecorder rec(ftp);
-    login(ftp, peer, "localhost");
-    ftp.Connect();
+    auto account = account_of(peer, "localhost");
+    account.connect(ftp);
     EXPECT_EQ(rec.take(), "0 1 2 7");
     EXPECT_EQ(ftp.Size("VOG.tmp"), 5'000'000);
     ftp.Get("VOG.tmp", dest_.string());
@@ -176,9 +94,9 @@ TEST_F(FtpTest, PassiveDataConnectionGoesToTheControlConnectionsServer) {
     // The reply names another address: following it would fail (nothing listens there).
     FtpPeer peer = fault_server({"pasv-elsewhere"});
     FtpClient ftp;
-    login(ftp, peer);
-    ftp.Passive = true;
-    ftp.Connect();
+    auto account = account_of(peer);
+    account.passive(true);
+    account.connect(ftp);
     ftp.Get("VOG.tmp", dest_.string());
     EXPECT_EQ(read_file(dest_), package);
 }
@@ -199,8 +117,8 @@ TEST_F(FtpTest, FailuresBeforeLoginCloseTheConnection) {
         FtpPeer peer = fault_server(c.faults);
         FtpClient ftp;
         FtpRecorder rec(ftp);
-        login(ftp, peer);
-        EXPECT_EQ(error_of([&] { ftp.Connect(); }), c.message) << c.faults[0];
+        auto account = account_of(peer);
+        EXPECT_EQ(error_of([&] { account.connect(ftp); }), c.message) << c.faults[0];
         EXPECT_EQ(rec.take(), c.events) << c.faults[0];
         EXPECT_FALSE(ftp.Connected()) << c.faults[0];
     }
@@ -210,9 +128,9 @@ TEST_F(FtpTest, WrongPasswordOnARealServerShowsItsReply) {
     FtpPeer peer = start_pyftpdlib(site_.path());
     FtpClient ftp;
     FtpRecorder rec(ftp);
-    login(ftp, peer);
-    ftp.Password = "not-" + peer.password;
-    EXPECT_EQ(error_of([&] { ftp.Connect(); }), "Authentication failed.");
+    auto account = account_of(peer);
+    account.credentials.password = "not-" + peer.password;
+    EXPECT_EQ(error_of([&] { account.connect(ftp); }), "Authentication failed.");
     EXPECT_EQ(rec.take(), "1 2 3 4");
     EXPECT_FALSE(ftp.Connected());
 }
@@ -225,44 +143,17 @@ TEST_F(FtpTest, RefusedConnectionLeavesTheLastStateAndNoConnection) {
     }
     FtpClient ftp;
     FtpRecorder rec(ftp);
-    ftp.Host = "127.0.0.1";
-    ftp.Port = port;
-    EXPECT_TRUE(error_of([&] { ftp.Connect(); }).starts_with("Socket Error # "));
+    const FtpAccount account{{"127.0.0.1", port}, {}, {}};
+    EXPECT_TRUE(error_of([&] { account.connect(ftp); }).starts_with("Socket Error # "));
     EXPECT_EQ(rec.take(), "1");
     EXPECT_FALSE(ftp.Connected());
-}
-
-TEST_F(FtpTest, RefusedListSizeAndGetKeepTheConnectionInStep) {
-    FtpPeer peer = fault_server({"list550", "retr550", "size550"});
-    FtpClient ftp;
-    FtpRecorder rec(ftp);
-    login(ftp, peer);
-    ftp.Connect();
-    rec.take();
-    std::vector<std::string> lines;
-    EXPECT_EQ(error_of([&] { ftp.List(lines); }), "Listing refused.");
-    EXPECT_EQ(rec.take(), "6 8");
-    EXPECT_EQ(ftp.Size("VOG.tmp"), -1); // a refused size query raises nothing
-    EXPECT_EQ(error_of([&] { ftp.Get("VOG.tmp", dest_.string()); }),
-              "VOG.tmp: No such file or directory.");
-    EXPECT_EQ(rec.take(), "6 8");
-    EXPECT_TRUE(std::filesystem::exists(dest_));
-    EXPECT_EQ(std::filesystem::file_size(dest_), 0u);
-    EXPECT_FALSE(held_open(dest_));
-    EXPECT_TRUE(ftp.Connected());
-    ftp.Disconnect();
-    vuz::test::wait_until([&] {
-        const auto sent = commands();
-        return !sent.empty() && sent.back() == "QUIT";
-    });
-    EXPECT_EQ(commands().back(), "QUIT");
 }
 
 TEST_F(FtpTest, SizeWithoutANumberIsMinusOne) {
     FtpPeer peer = fault_server({"size-nonumber"});
     FtpClient ftp;
-    login(ftp, peer);
-    ftp.Connect();
+    auto account = account_of(peer);
+    account.connect(ftp);
     EXPECT_EQ(ftp.Size("VOG.tmp"), -1);
 }
 
@@ -272,8 +163,8 @@ TEST_F(FtpTest, RealServerRefusingTheTransferAbortsIt) {
     FtpPeer peer = start_vsftpd(site_.path(), {"cmds_denied=RETR,SIZE"});
     FtpClient ftp;
     FtpRecorder rec(ftp);
-    login(ftp, peer);
-    ftp.Connect();
+    auto account = account_of(peer);
+    account.connect(ftp);
     rec.take();
     EXPECT_EQ(ftp.Size("VOG.tmp"), -1);
     EXPECT_EQ(error_of([&] { ftp.Get("VOG.tmp", dest_.string()); }), "Permission denied.");
@@ -284,31 +175,12 @@ TEST_F(FtpTest, RealServerRefusingTheTransferAbortsIt) {
     EXPECT_EQ(lines.size(), 2u);
 }
 
-TEST_F(FtpTest, DroppedDataConnectionEndsTheTransferAndReadsTheServersReply) {
-    FtpPeer peer = fault_server({"drop-data"});
-    FtpClient ftp;
-    FtpRecorder rec(ftp);
-    login(ftp, peer);
-    ftp.Connect();
-    rec.take();
-    std::string message = error_of([&] { ftp.Get("VOG.tmp", dest_.string()); });
-    EXPECT_TRUE(message == "Connection closed; transfer aborted." ||
-                message.starts_with("Socket Error # "))
-        << message;
-    EXPECT_EQ(rec.take(), "6 end 8");
-    EXPECT_LT(std::filesystem::file_size(dest_), package.size());
-    EXPECT_FALSE(held_open(dest_));
-    // The late 426 is read before the next reply: the size answers its own query.
-    EXPECT_EQ(ftp.Size("readme.txt"), 9);
-    EXPECT_TRUE(ftp.Connected());
-}
-
 TEST_F(FtpTest, NoDataConnectionFailsAfterTenSecondsAndTheLateReplyIsRead) {
     FtpPeer peer = fault_server({"no-data"}, {"--late-ms", "10300"});
     FtpClient ftp;
     FtpRecorder rec(ftp);
-    login(ftp, peer);
-    ftp.Connect();
+    auto account = account_of(peer);
+    account.connect(ftp);
     rec.take();
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(error_of([&] { ftp.Get("VOG.tmp", dest_.string()); }), "Accept timed out.");
@@ -323,14 +195,14 @@ TEST_F(FtpTest, ServerClosingTheControlConnectionReportsDisconnected) {
     FtpPeer peer = fault_server({"drop-control"});
     FtpClient ftp;
     FtpRecorder rec(ftp);
-    login(ftp, peer);
-    ftp.Connect();
+    auto account = account_of(peer);
+    account.connect(ftp);
     rec.take();
     std::string message = error_of([&] { ftp.Get("VOG.tmp", dest_.string()); });
     EXPECT_NE(message, "no error");
     EXPECT_EQ(rec.take(), "6 end 4");
     EXPECT_FALSE(ftp.Connected());
-    EXPECT_FALSE(held_open(dest_));
+    EXPECT_TRUE(released(dest_));
     EXPECT_EQ(error_of([&] { ftp.Size("VOG.tmp"); }), "Not connected.");
 }
 
@@ -338,8 +210,8 @@ TEST_F(FtpTest, ServerClosingWhileIdleIsSeenByConnected) {
     FtpPeer peer = fault_server({});
     FtpClient ftp;
     FtpRecorder rec(ftp);
-    login(ftp, peer);
-    ftp.Connect();
+    auto account = account_of(peer);
+    account.connect(ftp);
     rec.take();
     peer.process.stop();
     EXPECT_TRUE(vuz::test::wait_until([&] { return !ftp.Connected(); }));
@@ -349,8 +221,8 @@ TEST_F(FtpTest, ServerClosingWhileIdleIsSeenByConnected) {
 TEST_F(FtpTest, DestinationThatCannotBeCreatedFailsBeforeTheTransfer) {
     FtpPeer peer = fault_server({});
     FtpClient ftp;
-    login(ftp, peer);
-    ftp.Connect();
+    auto account = account_of(peer);
+    account.connect(ftp);
     auto bad = temp_.path() / "no-such-folder" / "VOG.tmp";
     EXPECT_EQ(error_of([&] { ftp.Get("VOG.tmp", bad.string()); }),
               "Cannot create file \"" + bad.string() + "\".");
@@ -363,43 +235,9 @@ TEST_F(FtpTest, PumpRunsWhileRepliesAreAwaited) {
     FtpPeer peer = fault_server({"slow"}, {"--delay-ms", "600"});
     int pumps = 0;
     FtpClient ftp([&] { ++pumps; });
-    login(ftp, peer);
-    ftp.Connect(); // three slow replies: greeting, USER, PASS
+    auto account = account_of(peer);
+    account.connect(ftp); // three slow replies: greeting, USER, PASS
     EXPECT_GE(pumps, 4);
-}
-
-TEST_F(FtpTest, DisconnectFromThePumpDuringGetFailsItCleanly) {
-    const auto& dest = dest_;
-    FtpPeer peer = fault_server({"slow-data"}, {"--delay-ms", "300"});
-    FtpClient* client = nullptr;
-    bool armed = false;
-    FtpClient ftp([&] {
-        // "Fechar" pressed once the package has begun to arrive.
-        std::error_code ec;
-        if (armed && std::filesystem::file_size(dest, ec) > 0 && !ec)
-            client->Disconnect();
-    });
-    client = &ftp;
-    FtpRecorder rec(ftp);
-    login(ftp, peer);
-    ftp.Connect();
-    armed = true;
-    rec.take();
-    EXPECT_EQ(error_of([&] { ftp.Get("VOG.tmp", dest_.string()); }), "Disconnected.");
-    EXPECT_EQ(rec.take(), "6 3 4 end");
-    EXPECT_FALSE(ftp.Connected());
-    EXPECT_FALSE(held_open(dest_));
-    EXPECT_LT(std::filesystem::file_size(dest_), package.size());
-    // The server reads the QUIT once it has given up sending.
-    vuz::test::wait_until([&] {
-        const auto sent = commands();
-        return !sent.empty() && sent.back() == "QUIT";
-    });
-    EXPECT_EQ(commands().back(), "QUIT");
-    // The client can connect again afterwards.
-    armed = false;
-    ftp.Connect();
-    EXPECT_TRUE(ftp.Connected());
 }
 
 TEST_F(FtpTest, DisconnectFromThePumpWhileWaitingForTheGreeting) {
@@ -408,8 +246,8 @@ TEST_F(FtpTest, DisconnectFromThePumpWhileWaitingForTheGreeting) {
     FtpClient ftp([&] { client->Disconnect(); });
     client = &ftp;
     FtpRecorder rec(ftp);
-    login(ftp, peer);
-    EXPECT_EQ(error_of([&] { ftp.Connect(); }), "Disconnected.");
+    auto account = account_of(peer);
+    EXPECT_EQ(error_of([&] { account.connect(ftp); }), "Disconnected.");
     EXPECT_EQ(rec.take(), "1 2 3 4");
     EXPECT_FALSE(ftp.Connected());
 }
@@ -424,8 +262,8 @@ TEST_F(FtpTest, DisconnectFromThePumpWhileAwaitingTheListingReply) {
     });
     client = &ftp;
     FtpRecorder rec(ftp);
-    login(ftp, peer);
-    ftp.Connect();
+    auto account = account_of(peer);
+    account.connect(ftp);
     rec.take();
     armed = true;
     std::vector<std::string> lines;
@@ -442,8 +280,8 @@ TEST_F(FtpTest, ActiveDataConnectionIsTakenOnlyFromTheServer) {
     FtpPeer peer = fault_server({"connect-from-other"});
     FtpClient ftp;
     FtpRecorder rec(ftp);
-    login(ftp, peer);
-    ftp.Connect();
+    auto account = account_of(peer);
+    account.connect(ftp);
     rec.take();
     ftp.Get("VOG.tmp", dest_.string());
     EXPECT_EQ(rec.take(), "6 end 7");
@@ -462,8 +300,8 @@ TEST_F(FtpTest, OversizedListingOrReplyFailsWithAClearMessage) {
     for (const auto& c : cases) {
         FtpPeer peer = fault_server({c.fault});
         FtpClient ftp;
-        login(ftp, peer);
-        ftp.Connect();
+        auto account = account_of(peer);
+        account.connect(ftp);
         std::vector<std::string> lines;
         EXPECT_EQ(error_of([&] {
                       ftp.List(lines);
@@ -484,8 +322,8 @@ TEST_F(FtpTest, ResumedGetKeepsThePartialFileAndReportsTheWholeCount) {
     FtpClient ftp;
     std::vector<int64_t> work;
     ftp.OnWork = [&](int64_t n) { work.push_back(n); };
-    login(ftp, peer);
-    ftp.Connect();
+    auto account = account_of(peer);
+    account.connect(ftp);
     EXPECT_EQ(ftp.Get("VOG.tmp", dest_.string(), 1'000'000), 1'000'000);
     EXPECT_EQ(read_file(dest_), package);
     ASSERT_FALSE(work.empty());

@@ -88,11 +88,13 @@ TEST_F(HttpClientTest, BrokenOrOversizedRepliesFailClearly) {
     EXPECT_EQ(client.Get(url("/_fault/big/100000")).size(), 100000u);
 }
 
-TEST_F(HttpClientTest, RelativeAddressIsResolvedAgainstTheLastRequest) {
+TEST_F(HttpClientTest, RelativeNameIsResolvedAgainstTheGivenAddress) {
     HttpClient client;
-    EXPECT_EQ(client.Get(url("/up/vVURuderevorod.ini")), "1005\r\n");
-    EXPECT_EQ(client.Get("vBASE0042.ini"), "CREATE TABLE X (A INTEGER);\r\n\r\nFIM\r\n");
-    EXPECT_EQ(client.LastUrl(), url("/up/vBASE0042.ini"));
+    const std::string base = url("/up/vVURuderevorod.ini");
+    EXPECT_EQ(client.Get(base), "1005\r\n");
+    EXPECT_EQ(client.Get(base, "vBASE0042.ini"), "CREATE TABLE X (A INTEGER);\r\n\r\nFIM\r\n");
+    // The client keeps no address of its own: a relative name alone is no address.
+    EXPECT_THROW(client.Get("vBASE0042.ini"), vuz::Error);
 }
 
 TEST_F(HttpClientTest, SendsAPlainHttp11Get) {

@@ -1,5 +1,7 @@
 #include "support/fixture_process.hpp"
 
+#include "core/text.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -72,10 +74,8 @@ FixtureProcess::FixtureProcess(const std::vector<std::string>& argv,
             throw std::runtime_error(argv.back() + " ended before announcing its port: " + pending);
         }
         pending.append(buf, static_cast<size_t>(n));
-        size_t eol;
-        while ((eol = pending.find('\n')) != std::string::npos) {
-            std::string line = pending.substr(0, eol);
-            pending.erase(0, eol + 1);
+        while (auto taken = take_line(pending)) {
+            const std::string& line = *taken;
             auto sp = line.find(' ');
             if (sp == std::string::npos)
                 continue;

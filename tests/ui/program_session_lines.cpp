@@ -1,3 +1,4 @@
+#include "core/text.hpp"
 #include "ui/program_session.hpp"
 
 #include <algorithm>
@@ -6,14 +7,8 @@ namespace vuz::test {
 
 void ProgramSession::take(const char* data, size_t n) {
     partial_.append(data, n);
-    size_t nl;
-    while ((nl = partial_.find('\n')) != std::string::npos) {
-        std::string line = partial_.substr(0, nl);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines_.push_back(line);
-        partial_.erase(0, nl + 1);
-    }
+    while (auto line = take_line(partial_))
+        lines_.push_back(std::move(*line));
 }
 
 void ProgramSession::finish() {

@@ -1,3 +1,4 @@
+#include "core/text.hpp"
 #include "ui/program_session.hpp"
 
 #include <algorithm>
@@ -81,14 +82,8 @@ bool ProgramSession::read_some(int ms) {
         return false;
     }
     partial_.append(buf, static_cast<size_t>(n));
-    size_t nl;
-    while ((nl = partial_.find('\n')) != std::string::npos) {
-        std::string line = partial_.substr(0, nl);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines_.push_back(line);
-        partial_.erase(0, nl + 1);
-    }
+    while (auto line = take_line(partial_))
+        lines_.push_back(std::move(*line));
     return true;
 }
 

@@ -97,11 +97,8 @@ TEST_F(UpdateRun, FecharDuringTheDownloadStopsTheRunAndEndsTheProgram) {
 
 TEST_F(UpdateRun, OpenConnectionSkipsTheDownload) {
     start(Peer::Pyftpdlib);
-    ftpupdate.Host = settings.FtpHost;
-    ftpupdate.Port = settings.FtpPort;
-    ftpupdate.Username = settings.FtpUser;
-    ftpupdate.Password = settings.FtpPassword;
-    ftpupdate.Connect();
+    ftpupdate.Connect({settings.FtpHost, settings.FtpPort},
+                      {settings.FtpUser, settings.FtpPassword});
     std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << "never fetched";
     fs::create_directories(app / "TEMP");
     std::ofstream(app / "TEMP" / "VOG.tmp", std::ios::binary) << package_bytes(1000);
