@@ -96,7 +96,7 @@ void Tfrmproutupdate::focus(Control& button) {
 
 // The main window has no closing handler: closing it requests the end of the program.
 void Tfrmproutupdate::close_window() {
-    app_.Terminate();
+    app_.CloseMainWindow();
 }
 
 } // namespace vuz

@@ -55,9 +55,12 @@ void WindowApplication::ProcessMessages() {
 
 void WindowApplication::show_box(BoxKind kind, const std::string& caption,
                                  const std::string& text) {
-    // A box opening while a quit request is pending takes the request and closes at once.
-    if (take_quit())
+    // A box opening while a quit request is pending takes the request and closes at once;
+    // after the program's end request it does so even once a pump has taken the request.
+    if (boxes_cancelled()) {
+        take_quit();
         return;
+    }
     frontend_.show_box(StandardBox{kind, caption, text});
 }
 
@@ -76,7 +79,8 @@ void WindowApplication::ShowAttention(const std::string& text) {
 uint16_t WindowApplication::Mensagem(const std::string& kind, const std::string& text,
                                      const std::string& button_set, const std::string& ignored) {
     const uint16_t result = vuz::Mensagem(
-        dialog_state_, frontend_, [this] { return quit_posted_; }, kind, text, button_set, ignored);
+        dialog_state_, frontend_, [this] { return boxes_cancelled(); }, kind, text, button_set,
+        ignored);
     take_quit();
     return result;
 }

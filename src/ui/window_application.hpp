@@ -44,7 +44,17 @@ class WindowApplication : public Application {
     // loop until the quit request is taken; the window is then closed.
     void Run();
 
-    void Terminate() override { quit_posted_ = true; }
+    // The program's end request (the self-check's verdict, a failed database connection): the
+    // program ends without any further action, so every box from now on closes at once, as
+    // cancelled, whether or not a pump has taken the request yet.
+    void Terminate() override {
+        quit_posted_ = true;
+        end_requested_ = true;
+    }
+    // Closing the main window ("Fechar", the title bar): the loop ends when it takes the
+    // request, but a box that opens after a pump took it still shows, so that the failure of
+    // a run stopped by the close (a download cut off by "Fechar") is reported before the end.
+    void CloseMainWindow() { quit_posted_ = true; }
     bool Terminated() const override { return terminated_; }
     bool QuitPending() const { return quit_posted_; }
     void ProcessMessages() override;
@@ -64,6 +74,8 @@ class WindowApplication : public Application {
   private:
     // Takes a pending quit request: the loop ends at its next check.
     bool take_quit();
+    // Whether a box opening now closes at once, as cancelled.
+    bool boxes_cancelled() const { return quit_posted_ || end_requested_; }
     void show_box(BoxKind kind, const std::string& caption, const std::string& text);
 
     Frontend& frontend_;
@@ -71,6 +83,7 @@ class WindowApplication : public Application {
     MainForm* main_form_ = nullptr;
     DialogState dialog_state_;
     bool quit_posted_ = false;
+    bool end_requested_ = false;
     bool terminated_ = false;
 };
 

@@ -166,5 +166,30 @@ TEST(UpdateCheck, WindowKeepsProcessingInputWhileTheFetchWaits) {
     EXPECT_EQ(run.w.Label2.text(), kNewerVersionText);
 }
 
+TEST(UpdateCheck, AfterTheEndRequestTheFailureBoxNeverWaitsHoweverLongTheFetchTook) {
+    // The self-check found the updater outdated and requested the end before the window's
+    // check ran. A fetch that fails at once and one that fails after several pump slices
+    // end alike: no "erro..." box waits for OK, and the loop will end on the request.
+    test::CheckSite site;
+    struct Case {
+        const char* what;
+        std::string path;
+        bool pumped;
+    } cases[] = {
+        {"fast failure", "_fault/status/500", false},
+        {"slow failure", "_fault/wait/900/500", true},
+    };
+    for (const auto& c : cases) {
+        CheckRun run(site.url(c.path), 1005);
+        run.app.Terminate();
+        run.click();
+        EXPECT_EQ(run.fe.seen, std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(run.fe.pumps > 0, c.pumped) << c.what;
+        EXPECT_TRUE(run.app.Terminated()) << c.what;
+        EXPECT_TRUE(run.w.BitBtn2.enabled()) << c.what;
+        EXPECT_FALSE(run.w.BitBtn1.enabled()) << c.what;
+    }
+}
+
 } // namespace
 } // namespace vuz

@@ -184,6 +184,37 @@ TEST_F(FrontendTest, WindowScalesWithTheResolution) {
     EXPECT_GT(CountColor(img, 12, 15, 120, 28, kBlue), 40);
 }
 
+TEST_F(FrontendTest, TaskbarShowsTheApplicationTitleAndNoButtonForTheDialog) {
+    if (!IsWin32())
+        GTEST_SKIP() << "the taskbar is the Windows shell's";
+    auto taskbar_lines = [](const Child& c) {
+        std::vector<std::string> out;
+        for (const auto& l : c.lines())
+            if (l.rfind("taskbar ", 0) == 0)
+                out.push_back(l);
+        return out;
+    };
+    {
+        // The window's title bar keeps its caption; the one taskbar button carries the
+        // application title.
+        auto driver = Start({"window", "uptodate"});
+        ASSERT_TRUE(driver->WaitLine("owned VOG erp [Atualizador do Sistema]", 20s));
+        EXPECT_EQ(taskbar_lines(*driver),
+                  std::vector<std::string>{"taskbar VOG erp - Atualizador do Sistema"});
+        Keys(Find(kWindowTitle), "Return"); // "Fechar" has the focus
+        EXPECT_TRUE(driver->WaitExit(20s));
+    }
+    {
+        // The dialog at start-up, before the window exists: owned, so no button of its own.
+        auto driver = Start({"dialog", "a", "OK"});
+        ASSERT_TRUE(driver->WaitLine("reported", 20s));
+        EXPECT_TRUE(Saw(*driver, "owned Mensagem de diálogo"));
+        EXPECT_EQ(taskbar_lines(*driver), std::vector<std::string>{});
+        Keys(Find(kDialogTitle), "Return");
+        EXPECT_TRUE(driver->WaitLine("result 1", 20s));
+    }
+}
+
 TEST_F(FrontendTest, EnterPressesTheFocusedButton) {
     struct Case {
         const char* state;

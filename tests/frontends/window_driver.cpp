@@ -8,6 +8,7 @@
 #include "ui/frontend.hpp"
 #include "ui/frontend_factory.hpp"
 #include "ui/mensagem.hpp"
+#include "window_report.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -94,6 +95,8 @@ int RunWindow(vuz::Frontend& fe, const std::string& state) {
     else
         window.focus_first_enabled();
     Say("shown");
+    for (const auto& line : TopLevelWindowReport())
+        Say(line);
     while (!input.closed)
         fe.wait_message();
     fe.close_main_window();
@@ -110,8 +113,20 @@ int RunDialog(vuz::Frontend& fe, const std::string& kind, const std::string& set
                 "troca do programa não poderá ser concluída.";
     vuz::DialogState state;
     Say("shown");
+    // The quit request is asked for once before the dialog is made, then by the dialog's
+    // loop, by which time the dialog is on the screen.
+    int asked = 0;
     uint16_t result = vuz::Mensagem(
-        state, fe, [] { return false; }, kind, text, set, "");
+        state, fe,
+        [&] {
+            if (++asked == 2) {
+                for (const auto& line : TopLevelWindowReport())
+                    Say(line);
+                Say("reported");
+            }
+            return false;
+        },
+        kind, text, set, "");
     Say("result " + std::to_string(result));
     return 0;
 }

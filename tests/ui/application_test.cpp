@@ -55,7 +55,7 @@ struct TestForm : MainForm, WindowInput {
     }
     void key_escape() override {}
     void focus(Control& b) override { w.set_focus(&b); }
-    void close_window() override { app.Terminate(); }
+    void close_window() override { app.CloseMainWindow(); }
 };
 
 struct AppFixture : ::testing::Test {
@@ -98,14 +98,53 @@ TEST_F(AppFixture, QuitDuringStartUpEndsAtTheFirstPumpAfterTheCheck) {
         form.w.Label2.set_text("Seu VUZure está com a última versão...");
         app.ProcessMessages(); // the check's network wait takes the quit request
         EXPECT_TRUE(app.Terminated());
-        app.ShowMessage("after the quit was taken, a box still shows");
     };
     app.Run();
-    EXPECT_EQ(fe.seen,
-              (std::vector<std::string>{message_box + "after the quit was taken, a box still shows",
-                                        "window shown", "window closed"}));
+    EXPECT_EQ(fe.seen, (std::vector<std::string>{"window shown", "window closed"}));
     EXPECT_NE(fe.window_at_show.find("Seu VUZure"), std::string::npos);
     EXPECT_EQ(fe.actions.size(), 1u);
+}
+
+TEST_F(AppFixture, AfterTheEndRequestNoBoxWaitsWhetherOrNotAPumpTookIt) {
+    // The check's failure box comes after a slow fetch (the pump ran and took the request)
+    // or after a fast one (the request still queued): either way it closes unseen, and so
+    // do the program's own dialog and every later box.
+    for (const bool pumped : {true, false}) {
+        test::ScriptedFrontend fe;
+        WindowApplication app{fe};
+        TestForm form{app};
+        app.SetTitle(kApplicationTitle);
+        app.CreateForm(form, [&] { app.Terminate(); });
+        form.on_show = [&] {
+            if (pumped)
+                app.ProcessMessages();
+            app.ShowMessage("erro...");
+            app.ShowException("x");
+            app.ShowAttention("y");
+            EXPECT_EQ(app.Mensagem("a", "texto", "OK", ""), kResultNo);
+        };
+        app.Run();
+        EXPECT_EQ(fe.seen, (std::vector<std::string>{"window shown", "window closed"}))
+            << (pumped ? "slow fetch" : "fast fetch");
+        EXPECT_TRUE(app.Terminated());
+    }
+}
+
+TEST_F(AppFixture, FecharDuringAWaitStillShowsTheStoppedRunsErrorBox) {
+    // "Fechar" pressed while a handler's network wait pumps: the cut-off transfer's failure
+    // is reported, and the program ends once the box is dismissed.
+    app.CreateForm(form, [] {});
+    form.on_check = [&] {
+        app.ProcessMessages(); // the press below arrives here
+        EXPECT_TRUE(app.Terminated());
+        throw Error("Transferência interrompida");
+    };
+    fe.actions.push_back([](WindowInput& in, UpdaterWindow& w) { in.press(w.BitBtn2); });
+    fe.actions.push_back([](WindowInput& in, UpdaterWindow& w) { in.press(w.bfechar); });
+    app.Run();
+    EXPECT_EQ(fe.seen,
+              (std::vector<std::string>{"window shown", error_box + "Transferência interrompida.",
+                                        "window closed"}));
 }
 
 TEST_F(AppFixture, BoxOpeningWhileQuitIsPendingClosesAtOnce) {
@@ -116,9 +155,9 @@ TEST_F(AppFixture, BoxOpeningWhileQuitIsPendingClosesAtOnce) {
     };
     fe.actions.push_back([](WindowInput&, UpdaterWindow&) { FAIL() << "the loop took a turn"; });
     app.Run();
-    // The first box took the request and closed unseen; the window still came up.
-    EXPECT_EQ(fe.seen,
-              (std::vector<std::string>{error_box + "x.", "window shown", "window closed"}));
+    // The first box took the request and closed unseen, and so did the next; the window
+    // still came up.
+    EXPECT_EQ(fe.seen, (std::vector<std::string>{"window shown", "window closed"}));
 }
 
 TEST_F(AppFixture, DialogOpenWhenQuitArrivesClosesAsCancelled) {

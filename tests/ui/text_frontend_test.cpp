@@ -147,6 +147,28 @@ TEST(TextFrontEnd, NewerUpdaterPublishedShowsTheMessageThenEndsByItself) {
     EXPECT_TRUE(s.lines_from("End of input").empty());
 }
 
+TEST(TextFrontEnd, NewerUpdaterPublishedAndTheCheckFailingEndsWithoutTheErroBox) {
+    // The window's check fails at once or after a long wait: either way, after the
+    // self-check's message the program ends by itself, without a box waiting for OK.
+    for (const char* version_file : {"_fault/status/500", "_fault/wait/900/500"}) {
+        Installed inst;
+        test::CheckSite site;
+        site.put("vVURuderevorod.ini", "1006\r\n");
+        test::ProgramSession s(inst.program, {"/C", "VOG.tmp", version_file, "VOG.exe"},
+                               inst.env(site.base()));
+        EXPECT_EQ(s.wait_exit(), 0) << version_file;
+        ASSERT_FALSE(s.lines().empty()) << version_file;
+        EXPECT_EQ(s.lines().front().rfind("Dialog \"Mensagem de diálogo\": Nova Versão", 0), 0u)
+            << version_file;
+        for (const auto& line : s.lines()) {
+            EXPECT_EQ(line.find("box \""), std::string::npos) << version_file << ": " << line;
+            EXPECT_EQ(line.find("Box "), std::string::npos) << version_file << ": " << line;
+        }
+        EXPECT_EQ(s.lines().back(), "Window closed") << version_file;
+        EXPECT_TRUE(s.lines_from("End of input").empty()) << version_file;
+    }
+}
+
 TEST(TextFrontEnd, SettingsErrorIsShownAndTheProgramFails) {
     Installed inst;
     auto env = inst.env("ftp://nowhere/");

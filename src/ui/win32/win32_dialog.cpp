@@ -1,8 +1,8 @@
 #include "ui/win32/win32_dialog.hpp"
 
+#include "ui/button_pictures.hpp"
 #include "ui/win32/win32_handles.hpp"
 #include "ui/win32/win32_look.hpp"
-#include "ui/button_pictures.hpp"
 #include "ui/window_layout.hpp"
 
 #include <cctype>
@@ -291,7 +291,9 @@ void RunDialog(MessageDialog& model, HWND owner, const std::function<bool()>& qu
     }
     if (owner) {
         EnableWindow(owner, TRUE);
-        SetActiveWindow(owner);
+        // The application window that owns the start-up dialog is never seen itself.
+        if (IsWindowVisible(owner))
+            SetActiveWindow(owner);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "ui/win32/win32_frontend.hpp"
 
 #include "ui/frontend_factory.hpp"
+#include "ui/win32/win32_application_window.hpp"
 #include "ui/win32/win32_dialog.hpp"
 #include "ui/win32/win32_handles.hpp"
 #include "ui/win32/win32_main_window.hpp"
+#include "ui/window_application.hpp"
 
 #include <commctrl.h>
 #include <windows.h>
@@ -13,6 +15,7 @@ namespace vuz::win32 {
 Win32Frontend::Win32Frontend() {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
+    application_ = std::make_unique<ApplicationWindow>(kApplicationTitle);
 }
 
 Win32Frontend::~Win32Frontend() = default;
@@ -31,11 +34,17 @@ void Dispatch(HWND main, MSG& msg) {
 } // namespace
 
 void Win32Frontend::show_main_window(UpdaterWindow& window, WindowInput& input) {
-    main_ = std::make_unique<MainWindow>(window, input);
+    main_ = std::make_unique<MainWindow>(window, input, application_->hwnd());
+    application_->ShowFor(main_->hwnd());
+}
+
+HWND Win32Frontend::owner() const {
+    return main_ ? main_->hwnd() : application_->hwnd();
 }
 
 void Win32Frontend::close_main_window() {
     main_.reset();
+    application_->Hide();
 }
 
 void Win32Frontend::process_pending() {
@@ -60,12 +69,11 @@ void Win32Frontend::show_box(const StandardBox& box) {
         flags |= MB_ICONERROR;
     if (box.kind == BoxKind::Attention)
         flags |= MB_ICONEXCLAMATION;
-    MessageBoxW(main_ ? main_->hwnd() : nullptr, Widen(box.text).c_str(),
-                Widen(box.caption).c_str(), flags);
+    MessageBoxW(owner(), Widen(box.text).c_str(), Widen(box.caption).c_str(), flags);
 }
 
 void Win32Frontend::run_dialog(MessageDialog& dialog, const std::function<bool()>& quit_pending) {
-    RunDialog(dialog, main_ ? main_->hwnd() : nullptr, quit_pending);
+    RunDialog(dialog, owner(), quit_pending);
 }
 
 int Win32Frontend::wrapped_rows(const MemoLines& lines, int width) {

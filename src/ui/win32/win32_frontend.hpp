@@ -4,10 +4,12 @@
 #include "ui/frontend.hpp"
 
 #include <memory>
+#include <windows.h>
 
 namespace vuz::win32 {
 
 class MainWindow;
+class ApplicationWindow;
 
 class Win32Frontend : public Frontend {
   public:
@@ -24,6 +26,11 @@ class Win32Frontend : public Frontend {
     ScreenMetrics screen_metrics() override;
 
   private:
+    // The window that owns a box or the dialog: the main window, or before it exists the
+    // application window.
+    HWND owner() const;
+
+    std::unique_ptr<ApplicationWindow> application_;
     std::unique_ptr<MainWindow> main_;
 };
 

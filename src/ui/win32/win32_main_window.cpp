@@ -37,11 +37,12 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
 } // namespace
 
-MainWindow::MainWindow(UpdaterWindow& model, WindowInput& input) : model_(model), input_(input) {
+MainWindow::MainWindow(UpdaterWindow& model, WindowInput& input, HWND owner)
+    : model_(model), input_(input) {
     RegisterClassOnce();
     std::wstring caption = Widen(layout::kWindowCaption);
     hwnd_.reset(CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, CW_USEDEFAULT,
-                                CW_USEDEFAULT, layout::kClientWidth, layout::kClientHeight, nullptr,
+                                CW_USEDEFAULT, layout::kClientWidth, layout::kClientHeight, owner,
                                 nullptr, GetModuleHandleW(nullptr), nullptr));
     SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(hwnd_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));

@@ -15,7 +15,8 @@ namespace vuz::win32 {
 
 class MainWindow {
   public:
-    MainWindow(UpdaterWindow& model, WindowInput& input);
+    // `owner` is the application window, which shows the taskbar button in its place.
+    MainWindow(UpdaterWindow& model, WindowInput& input, HWND owner);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

@@ -1,0 +1,5 @@
+#include "window_report.hpp"
+
+std::vector<std::string> TopLevelWindowReport() {
+    return {};
+}
