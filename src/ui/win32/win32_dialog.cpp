@@ -64,6 +64,12 @@ class Dialog {
             buttons_.push_back(h);
             pictures_.push_back(MakePicture(button_picture(b.code), 16));
         }
+        // The design's outer size holds the frame of the system's resolution. Under
+        // per-monitor awareness (version 2) the system draws the frame at the resolution of the
+        // dialog's own monitor, so the client area the design gives is kept against the frame
+        // the window really has.
+        const SIZE design = ResizableFrame();
+        ResizeClient(model.outer_width - design.cx, model.outer_height - design.cy);
         Place();
     }
     ~Dialog() {
@@ -100,9 +106,33 @@ class Dialog {
         return self->Handle(msg, wp, lp);
     }
 
+    // Gives the window the client area `width` x `height` within the frame it has now.
+    void ResizeClient(int width, int height) {
+        RECT outer, client;
+        GetWindowRect(hwnd_.get(), &outer);
+        GetClientRect(hwnd_.get(), &client);
+        if (client.right == width && client.bottom == height)
+            return;
+        const int frame_w = (outer.right - outer.left) - client.right;
+        const int frame_h = (outer.bottom - outer.top) - client.bottom;
+        SetWindowPos(hwnd_.get(), nullptr, 0, 0, width + frame_w, height + frame_h,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) {
         HWND hwnd = hwnd_.get();
         switch (msg) {
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another resolution: the contents are not scaled, so the
+            // client area stays as it was inside the frame of the new resolution.
+            RECT client;
+            GetClientRect(hwnd, &client);
+            const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+            ResizeClient(client.right, client.bottom);
+            return 0;
+        }
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
