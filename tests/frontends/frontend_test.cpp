@@ -198,7 +198,9 @@ TEST_F(FrontendTest, TaskbarShowsTheApplicationTitleAndNoButtonForTheDialog) {
         // The window's title bar keeps its caption; the one taskbar button carries the
         // application title.
         auto driver = Start({"window", "uptodate"});
-        ASSERT_TRUE(driver->WaitLine("owned VOG erp [Atualizador do Sistema]", 20s));
+        // The report lists the windows in their stacking order: all of it is out at "reported".
+        ASSERT_TRUE(driver->WaitLine("reported", 20s));
+        EXPECT_TRUE(Saw(*driver, "owned VOG erp [Atualizador do Sistema]"));
         EXPECT_EQ(taskbar_lines(*driver),
                   std::vector<std::string>{"taskbar VOG erp - Atualizador do Sistema"});
         Keys(Find(kWindowTitle), "Return"); // "Fechar" has the focus

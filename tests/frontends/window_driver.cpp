@@ -97,6 +97,7 @@ int RunWindow(vuz::Frontend& fe, const std::string& state) {
     Say("shown");
     for (const auto& line : TopLevelWindowReport())
         Say(line);
+    Say("reported");
     while (!input.closed)
         fe.wait_message();
     fe.close_main_window();
