@@ -7,8 +7,6 @@
 #include "platform/module_path.hpp"
 #include "update/update_run.hpp"
 #include "version/file_version.hpp"
-#include "version/self_check.hpp"
-#include "version/update_check.hpp"
 
 #include <chrono>
 #include <thread>
@@ -37,17 +35,62 @@ void Tfrmproutupdate::FormCreate() {
                          platform::path_separator());
     }
     const std::string folder = ctx_.AppFolder;
-    version::verificaatualizador(window_, settings_, app_,
-                                 [folder] { return versaoatualizador(folder); });
+    verificaatualizador([folder] { return versaoatualizador(folder); });
+}
+
+void Tfrmproutupdate::verificaatualizador(const std::function<std::string()>& own_version_text) {
+    version::check_updater_version(
+        settings_, [this] { app_.ProcessMessages(); }, own_version_text, *this);
+}
+
+void Tfrmproutupdate::updater_version_file_received(const std::string& body) {
+    window_.MemoVersaoSite.add_line(body);
+}
+
+void Tfrmproutupdate::updater_outdated(const std::string& message) {
+    app_.Mensagem("a", message, "OK", "");
+    app_.Terminate();
 }
 
 void Tfrmproutupdate::FormShow() {
     BitBtn2Click();
 }
 
+// Label2 turns red when the updater's folder has a blank; line 1 of Memo1 goes and the memo
+// shows, whatever the outcome of the check.
 void Tfrmproutupdate::BitBtn2Click() {
-    version::BitBtn2Click(window_, ctx_, app_);
+    if (ctx_.BlankPos > 0)
+        window_.Label2.set_font_color(Color::Red);
+    verificaversao();
+    window_.Memo1.delete_first_line();
+    window_.Memo1.set_visible(true);
     window_.focus_first_enabled();
+}
+
+void Tfrmproutupdate::verificaversao() {
+    version::check_published_version(
+        ctx_, [this] { app_.ProcessMessages(); }, *this);
+}
+
+// Each body is read into an empty memo: left below an earlier failed body, its line 1 would
+// be an old line, and the notes shown would mix two files.
+void Tfrmproutupdate::version_file_received(const std::string& body) {
+    window_.Memo1.clear_lines();
+    window_.Memo1.add_line(body);
+}
+
+void Tfrmproutupdate::version_compared(int32_t, bool newer) {
+    if (newer) {
+        window_.Label2.set_text(version::kNewerVersionText);
+        window_.BitBtn1.set_enabled(true);
+    } else {
+        window_.Label2.set_text(version::kUpToDateText);
+    }
+    window_.BitBtn2.set_enabled(false);
+}
+
+void Tfrmproutupdate::check_failed() {
+    app_.ShowMessage(version::kCheckFailedText);
 }
 
 void Tfrmproutupdate::BitBtn1Click() {
