@@ -1,6 +1,6 @@
 // Program entry: the settings, the choice of front-end and the start-up order.
-#include "app/command_line.hpp"
-#include "app/swap_failure_notice.hpp"
+#include "startup/command_line.hpp"
+#include "startup/swap_failure_notice.hpp"
 #include "core/error.hpp"
 #include "core/settings.hpp"
 #include "log/update_log.hpp"

@@ -1,6 +1,6 @@
 #include "form/updater_form.hpp"
 
-#include "app/start_log.hpp"
+#include "startup/start_log.hpp"
 #include "database/erp_connection.hpp"
 #include "log/update_log.hpp"
 #include "net/ftp_client.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The updater window Tfrmproutupdate: its model, the run context, the components it owns
 // and its event handlers.
-#include "app/run_context.hpp"
+#include "startup/run_context.hpp"
 #include "core/settings.hpp"
 #include "version/self_check.hpp"
 #include "version/update_check.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // The window front-ends the program can run with; each is built only where its library is.
-#include "frontends/frontend.hpp"
+#include "window/frontend.hpp"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Mensagem: the program's own modal message box. Fills the dialog state, builds a fresh
 // dialog, shows it modally through the front-end and returns the pressed button's code.
-#include "frontends/frontend.hpp"
+#include "window/frontend.hpp"
 #include "window/message_dialog.hpp"
 
 #include <cstdint>

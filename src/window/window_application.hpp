@@ -3,7 +3,7 @@
 // standard boxes, and the error box for failures that escape an event handler. It drives
 // one front-end and implements what the subsystems see of the window library.
 #include "window/application.hpp"
-#include "frontends/frontend.hpp"
+#include "window/frontend.hpp"
 #include "window/message_dialog.hpp"
 
 #include <functional>

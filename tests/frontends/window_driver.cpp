@@ -5,7 +5,7 @@
 //   window_driver window created|newer|uptodate|uptodate-red|checkfailed|running
 //   window_driver dialog KIND SET [long]    prints "result N" when the dialog closes
 //   window_driver box message|error|attention
-#include "frontends/frontend.hpp"
+#include "window/frontend.hpp"
 #include "frontends/frontend_factory.hpp"
 #include "window/mensagem.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Linux front-end: the updater window, the message dialog and the standard boxes drawn
 // with FLTK.
-#include "frontends/frontend.hpp"
+#include "window/frontend.hpp"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The updater window on Linux: FLTK widgets placed from the layout table, redrawn from the
 // model on every change it reports, reporting clicks, focus and keys to the window's input.
-#include "frontends/frontend.hpp"
+#include "window/frontend.hpp"
 #include "window/window_layout.hpp"
 
 #include <array>

@@ -3,7 +3,7 @@
 // and button presses come as lines on standard input. For automation and for machines
 // without a display.
 #include "platform/console_input.hpp"
-#include "frontends/frontend.hpp"
+#include "window/frontend.hpp"
 
 #include <cstdio>
 #include <deque>

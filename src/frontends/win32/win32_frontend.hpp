@@ -1,7 +1,7 @@
 #pragma once
 // The Windows front-end: the updater window, the message dialog and the standard boxes on
 // the plain Win32 API with common controls 6.
-#include "frontends/frontend.hpp"
+#include "window/frontend.hpp"
 
 #include <memory>
 

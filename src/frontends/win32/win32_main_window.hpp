@@ -3,7 +3,7 @@
 // controls scaled to the monitor's resolution. Labels, the gauge and the icon are painted by
 // the window itself (they have no window of their own, as in the window library); buttons,
 // the memo and the status bar are system controls.
-#include "frontends/frontend.hpp"
+#include "window/frontend.hpp"
 #include "frontends/win32/win32_handles.hpp"
 #include "window/window_layout.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/start_log.hpp"
+#include "startup/start_log.hpp"
 
 #include "log/update_log.hpp"
 #include "platform/raw_command_line.hpp"

@@ -1,4 +1,4 @@
-#include "app/swap_failure_notice.hpp"
+#include "startup/swap_failure_notice.hpp"
 
 namespace vuz {
 

@@ -1,4 +1,4 @@
-#include "app/run_context.hpp"
+#include "startup/run_context.hpp"
 #include "core/error.hpp"
 #include "support/temp_dir.hpp"
 #include "version/windows_programs.hpp"

@@ -1,6 +1,6 @@
-#include "app/run_context.hpp"
+#include "startup/run_context.hpp"
 
-#include "app/command_line.hpp"
+#include "startup/command_line.hpp"
 #include "core/text.hpp"
 #include "platform/module_path.hpp"
 #include "platform/regular_file.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // The line that opens each run's block in the update log.
-#include "app/run_context.hpp"
+#include "startup/run_context.hpp"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "version/pe_version_reader.hpp"
+#include "platform/pe/pe_version_reader.hpp"
 
 #include "core/utf8_path.hpp"
 
