@@ -6,7 +6,7 @@
 #include "database/erp_connection.hpp"
 #include "database/parameter_blocks.hpp"
 #include "database/script_blocks.hpp"
-#include "ui/memo_lines.hpp"
+#include "window/memo_lines.hpp"
 
 #include <chrono>
 #include <cstdio>

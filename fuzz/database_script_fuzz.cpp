@@ -2,7 +2,7 @@
 // check on each block's statement). Any bytes give blocks and answers, never a crash.
 #include "database/parameter_check.hpp"
 #include "database/script_blocks.hpp"
-#include "ui/memo_lines.hpp"
+#include "window/memo_lines.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes at all must give a version or nothing, never a crash, a hang
 // or a read outside the input.
-#include "version/pe_version_reader.hpp"
+#include "platform/pe/pe_version_reader.hpp"
 
 #include <cstddef>
 #include <cstdint>

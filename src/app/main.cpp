@@ -1,16 +1,16 @@
 // Program entry: the settings, the choice of front-end and the start-up order.
-#include "app/command_line.hpp"
-#include "app/swap_failure_notice.hpp"
+#include "startup/command_line.hpp"
+#include "startup/swap_failure_notice.hpp"
 #include "core/error.hpp"
 #include "core/settings.hpp"
 #include "log/update_log.hpp"
 #include "platform/console_input.hpp"
 #include "platform/environment.hpp"
 #include "platform/module_path.hpp"
-#include "ui/frontend_factory.hpp"
-#include "ui/text/text_frontend.hpp"
-#include "ui/updater_form.hpp"
-#include "ui/window_application.hpp"
+#include "frontends/frontend_factory.hpp"
+#include "frontends/text/text_frontend.hpp"
+#include "form/updater_form.hpp"
+#include "window/window_application.hpp"
 
 #include <cstdio>
 #include <exception>

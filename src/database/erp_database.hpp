@@ -1,9 +1,9 @@
 #pragma once
 // The ERP's Firebird database as the update run uses it.
-#include "app/run_context.hpp"
+#include "core/run_context.hpp"
 #include "core/settings.hpp"
-#include "ui/application.hpp"
-#include "ui/updater_window.hpp"
+#include "window/application.hpp"
+#include "window/updater_window.hpp"
 
 #include <functional>
 #include <memory>

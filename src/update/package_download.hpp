@@ -1,9 +1,9 @@
 #pragma once
 // The download of the update package from the FTP server into AppFolder's TEMP folder.
-#include "app/run_context.hpp"
+#include "core/run_context.hpp"
 #include "core/settings.hpp"
 #include "net/ftp_client.hpp"
-#include "ui/updater_window.hpp"
+#include "window/updater_window.hpp"
 
 #include <cstdint>
 #include <optional>

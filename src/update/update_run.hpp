@@ -1,11 +1,11 @@
 #pragma once
 // The update run behind "Atualizar": download, database step, swap script, close.
-#include "app/run_context.hpp"
+#include "core/run_context.hpp"
 #include "core/settings.hpp"
 #include "database/erp_database.hpp"
 #include "net/ftp_client.hpp"
-#include "ui/application.hpp"
-#include "ui/updater_window.hpp"
+#include "window/application.hpp"
+#include "window/updater_window.hpp"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "version/self_check.hpp"
 
+#include "core/text.hpp"
 #include "log/update_log.hpp"
 #include "net/http_client.hpp"
 #include "version/version_number.hpp"
@@ -15,27 +16,26 @@ std::string outdated_updater_message(const std::string& support_address) {
            "o suporte.";
 }
 
-void verificaatualizador(UpdaterWindow& window, const Settings& settings, Application& app,
-                         const std::function<std::string()>& own_version_text) {
+void check_updater_version(const Settings& settings, const net::Pump& pump,
+                           const std::function<std::string()>& own_version_text,
+                           SelfCheckEvents& events) {
     try {
         const std::string url = settings.UpdateSite + kUpdaterVersionFile;
         log::record("Verificação do atualizador: " + url);
-        net::HttpClient http([&app] { app.ProcessMessages(); });
+        net::HttpClient http(pump);
         const std::string body = http.Get(url);
-        window.MemoVersaoSite.add_line(body);
-        const int32_t published = StrToInt(window.MemoVersaoSite.lines().Line(1));
+        events.updater_version_file_received(body);
+        const int32_t published = StrToInt(split_crlf(body)[0]);
         const int32_t own = VersionNumber(own_version_text());
         log::record("Verificação do atualizador: publicada " + std::to_string(published) +
                     ", própria " + std::to_string(own) + ": " +
                     (published > own ? "desatualizado, o programa termina" : "em dia"));
         if (published > own) {
             log::set_outcome("atualizador desatualizado");
-            app.Mensagem("a", outdated_updater_message(settings.SupportAddress), "OK", "");
-            app.Terminate();
+            events.updater_outdated(outdated_updater_message(settings.SupportAddress));
         }
     } catch (const std::exception& e) {
         log::record(std::string("Verificação do atualizador falhou: ") + e.what());
-        // An updater that cannot tell whether it is outdated goes on as if it were current.
     }
 }
 

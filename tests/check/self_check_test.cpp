@@ -1,9 +1,10 @@
 // The updater's self-check against a real HTTP site: when the dialog comes, what it says,
 // the end request, and the silence of every failure.
 #include "check/check_site.hpp"
+#include "form/updater_form.hpp"
 #include "ui/scripted_frontend.hpp"
-#include "ui/window_application.hpp"
 #include "version/self_check.hpp"
+#include "window/window_application.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,20 @@ namespace {
 struct SelfCheckRun {
     test::ScriptedFrontend fe;
     WindowApplication app{fe};
-    UpdaterWindow w;
-    Settings settings;
-    explicit SelfCheckRun(const std::string& site) {
-        app.SetTitle(kApplicationTitle);
+    Tfrmproutupdate form;
+    UpdaterWindow& w = form.window();
+    static Settings site_settings(const std::string& site) {
+        Settings settings;
         settings.UpdateSite = site;
         settings.SupportAddress = "WWW.Exemplo.com.br/Suporte";
+        return settings;
+    }
+    explicit SelfCheckRun(const std::string& site)
+        : form(app, site_settings(site), {}, "VUZure_zidarivozi.exe") {
+        app.SetTitle(kApplicationTitle);
     }
     void run(const std::string& own_version) {
-        version::verificaatualizador(w, settings, app, [own_version] { return own_version; });
+        form.verificaatualizador([own_version] { return own_version; });
     }
 };
 

@@ -1,9 +1,11 @@
-// The update check against a real HTTP site: the window's texts and buttons, BaseTag, the
-// lines left in Memo1 and the "erro..." box, for each kind of version file and reply.
+// The update check against a real HTTP site: what the check reports, and, through the
+// updater window's handler, the window's texts and buttons, BaseTag, the lines left in Memo1
+// and the "erro..." box, for each kind of version file and reply.
 #include "check/check_site.hpp"
+#include "form/updater_form.hpp"
 #include "ui/scripted_frontend.hpp"
-#include "ui/window_application.hpp"
 #include "version/update_check.hpp"
+#include "window/window_application.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +20,16 @@ const std::string kErroBox = std::string("box Message ") + kApplicationTitle + "
 struct CheckRun {
     test::ScriptedFrontend fe;
     WindowApplication app{fe};
-    UpdaterWindow w;
-    RunContext ctx;
+    Tfrmproutupdate form{app, Settings{}, {}, "VUZure_zidarivozi.exe"};
+    UpdaterWindow& w = form.window();
+    RunContext& ctx = form.context();
     CheckRun(const std::string& url, int32_t local) {
         app.SetTitle(kApplicationTitle);
         ctx.VersionUrl = url;
         ctx.LocalVersion = local;
         ctx.BaseTag = "ANTES";
     }
-    void click() { version::BitBtn2Click(w, ctx, app); }
+    void click() { form.BitBtn2Click(); }
     std::string memo() const {
         std::string s;
         for (const auto& l : w.Memo1.lines().Lines())
@@ -98,6 +101,53 @@ TEST(UpdateCheck, OutcomeForEachVersionFile) {
                   failed ? std::vector<std::string>{kErroBox} : std::vector<std::string>{})
             << c.what;
         EXPECT_EQ(run.w.Label2.font_color(), Color::Blue) << c.what;
+    }
+}
+
+// What the check reports, with no window: the body, then the comparison or the failure.
+struct RecordedCheck : version::CheckEvents {
+    std::vector<std::string> events;
+    void version_file_received(const std::string& body) override {
+        events.push_back("body " + body);
+    }
+    void version_compared(int32_t published, bool newer) override {
+        events.push_back("published " + std::to_string(published) + (newer ? " newer" : " same"));
+    }
+    void check_failed() override { events.push_back("failed"); }
+};
+
+TEST(UpdateCheck, ReportsTheBodyThenTheComparisonOrTheFailure) {
+    test::CheckSite site;
+    const struct {
+        const char* what;
+        std::string path, body;
+        std::vector<std::string> events;
+        std::string base_tag;
+        int32_t published;
+    } cases[] = {
+        {"newer",
+         "v.ini",
+         "1006\r\n base/2020\r\nnota",
+         {"body 1006\r\n base/2020\r\nnota", "published 1006 newer"},
+         "BASE/2020",
+         1006},
+        {"same", "v.ini", "1005", {"body 1005", "published 1005 same"}, "", 1005},
+        {"no number", "v.ini", "1.0.0.6\r\nB", {"body 1.0.0.6\r\nB", "failed"}, "ANTES", 0},
+        {"LF line ends", "v.ini", "1006\nB", {"body 1006\nB", "failed"}, "ANTES", 0},
+        {"404", "missing.ini", "", {"failed"}, "ANTES", 0},
+    };
+    for (const auto& c : cases) {
+        site.put("v.ini", c.body);
+        RunContext ctx;
+        ctx.VersionUrl = site.base() + c.path;
+        ctx.LocalVersion = 1005;
+        ctx.BaseTag = "ANTES";
+        RecordedCheck recorded;
+        version::check_published_version(
+            ctx, [] {}, recorded);
+        EXPECT_EQ(recorded.events, c.events) << c.what;
+        EXPECT_EQ(ctx.BaseTag, c.base_tag) << c.what;
+        EXPECT_EQ(ctx.PublishedVersion, c.published) << c.what;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Our own application interface, recording what the program asked of it: the boxes it
 // showed and whether it requested the end of the program.
-#include "ui/application.hpp"
+#include "window/application.hpp"
 
 #include <cstdint>
 #include <string>

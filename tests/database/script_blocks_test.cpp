@@ -1,5 +1,5 @@
 #include "database/script_blocks.hpp"
-#include "ui/memo_lines.hpp"
+#include "window/memo_lines.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The window library as the update run sees it, recording the boxes it is asked to show.
 // Not a peer of the program but its own user-interface interface.
-#include "ui/application.hpp"
+#include "window/application.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "support/temp_dir.hpp"
 #include "version/file_version.hpp"
 #include "version/pe_image.hpp"
-#include "version/pe_version_reader.hpp"
+#include "platform/pe/pe_version_reader.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // through the system's version functions and through our PE reader.
 #include "support/temp_dir.hpp"
 #include "version/file_version.hpp"
-#include "version/pe_version_reader.hpp"
+#include "platform/pe/pe_version_reader.hpp"
 #include "version/version_number.hpp"
 
 #include <gtest/gtest.h>

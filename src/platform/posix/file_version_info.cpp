@@ -1,7 +1,7 @@
 #include "platform/file_version_info.hpp"
 
 #include "program_version.hpp"
-#include "version/pe_version_reader.hpp"
+#include "platform/pe/pe_version_reader.hpp"
 
 #include <sys/stat.h>
 
