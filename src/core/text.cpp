@@ -5,15 +5,18 @@ namespace vuz {
 std::string upper_az(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
 
 std::string trim_ctl(std::string_view s) {
     auto is_ctl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     size_t b = 0, e = s.size();
-    while (b < e && is_ctl(s[b])) ++b;
-    while (e > b && is_ctl(s[e - 1])) --e;
+    while (b < e && is_ctl(s[b]))
+        ++b;
+    while (e > b && is_ctl(s[e - 1]))
+        --e;
     return std::string(s.substr(b, e - b));
 }
 
@@ -54,6 +57,20 @@ std::string utf8_to_latin1(std::string_view s) {
         i += whole ? len : 1;
     }
     return out;
+}
+
+std::vector<std::string> split_crlf(std::string_view text) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t crlf = text.find("\r\n", start);
+        if (crlf == std::string_view::npos) {
+            pieces.emplace_back(text.substr(start));
+            return pieces;
+        }
+        pieces.emplace_back(text.substr(start, crlf - start));
+        start = crlf + 2;
+    }
 }
 
 } // namespace vuz

@@ -2,6 +2,7 @@
 // Text is UTF-8 inside the program. These are the few text rules every subsystem shares.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vuz {
 
@@ -16,5 +17,10 @@ std::string latin1_to_utf8(std::string_view s);
 
 // UTF-8 to ISO-8859-1; a character ISO-8859-1 cannot hold, or a malformed sequence, becomes '?'.
 std::string utf8_to_latin1(std::string_view s);
+
+// `text` broken at CR LF only (a lone CR or LF stays inside its line), as the window's memos
+// break their lines. There is always at least one piece: what follows the last CR LF, the
+// empty text included.
+std::vector<std::string> split_crlf(std::string_view text);
 
 } // namespace vuz

@@ -1,18 +1,12 @@
 #include "ui/memo_lines.hpp"
 
+#include "core/text.hpp"
+
 namespace vuz {
 
 void MemoLines::Add(std::string_view text) {
-    size_t start = 0;
-    for (;;) {
-        size_t crlf = text.find("\r\n", start);
-        if (crlf == std::string_view::npos) {
-            lines_.emplace_back(text.substr(start));
-            return;
-        }
-        lines_.emplace_back(text.substr(start, crlf - start));
-        start = crlf + 2;
-    }
+    for (auto& line : split_crlf(text))
+        lines_.push_back(std::move(line));
 }
 
 const std::string& MemoLines::Line(size_t n) const {
