@@ -3,7 +3,7 @@
 // a tag, never a crash or a read outside the input.
 #include "core/error.hpp"
 #include "core/text.hpp"
-#include "ui/memo_lines.hpp"
+#include "window/memo_lines.hpp"
 #include "version/version_number.hpp"
 
 #include <cstddef>

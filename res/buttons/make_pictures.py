@@ -2,7 +2,7 @@
 """Draws the three 16 x 16 button pictures of the message dialog.
 
 Writes ok.png ("OK" and "Sim"), nao.png ("Nao") and cancela.png ("Cancela") for viewing,
-and button_pictures.inc, the same pixels as RGBA rows (src/ui/button_pictures.cpp).
+and button_pictures.inc, the same pixels as RGBA rows (src/window/button_pictures.cpp).
 Shapes are sampled 8 x 8 times per pixel so that their edges are smooth.
 Run it again after changing a shape and commit its outputs.
 """

@@ -7,10 +7,10 @@
 #include "platform/console_input.hpp"
 #include "platform/environment.hpp"
 #include "platform/module_path.hpp"
-#include "ui/frontend_factory.hpp"
-#include "ui/text/text_frontend.hpp"
-#include "ui/updater_form.hpp"
-#include "ui/window_application.hpp"
+#include "frontends/frontend_factory.hpp"
+#include "frontends/text/text_frontend.hpp"
+#include "form/updater_form.hpp"
+#include "window/window_application.hpp"
 
 #include <cstdio>
 #include <exception>

@@ -1,7 +1,7 @@
 #pragma once
 // The ERP's Firebird database as the update run uses it: plain inputs in, plain results out,
 // and what the user is to see reported through DatabaseEvents.
-#include "app/run_context.hpp"
+#include "core/run_context.hpp"
 #include "core/settings.hpp"
 #include "database/database_events.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The download's lines in the update log: where from, every FTP reply that ends a step, and
 // on the way out the bytes written, the time and the speed, or that it failed.
-#include "app/run_context.hpp"
+#include "core/run_context.hpp"
 #include "core/settings.hpp"
 #include "net/ftp_client.hpp"
 

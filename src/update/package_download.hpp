@@ -1,6 +1,6 @@
 #pragma once
 // The download of the update package from the FTP server into AppFolder's TEMP folder.
-#include "app/run_context.hpp"
+#include "core/run_context.hpp"
 #include "core/settings.hpp"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The update run's swap step: write the swap script into the current directory and start
 // it, hidden and detached.
-#include "app/run_context.hpp"
+#include "core/run_context.hpp"
 
 #include <string>
 

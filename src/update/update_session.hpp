@@ -2,7 +2,7 @@
 // The update behind "Atualizar": download, database step, swap script, close. The session
 // owns the FTP client and the database connection for the program's life, and reports
 // everything the user is to see through UpdateEvents.
-#include "app/run_context.hpp"
+#include "core/run_context.hpp"
 #include "core/settings.hpp"
 #include "database/erp_connection.hpp"
 #include "net/ftp_client.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 // The updater's self-check: is a newer updater published on the update site?
 #include "core/settings.hpp"
-#include "ui/application.hpp"
-#include "ui/updater_window.hpp"
+#include "window/application.hpp"
+#include "window/updater_window.hpp"
 
 #include <functional>
 #include <string>

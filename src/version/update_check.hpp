@@ -1,8 +1,8 @@
 #pragma once
 // The update check behind "Verificar versão" and the window's show handler.
-#include "app/run_context.hpp"
-#include "ui/application.hpp"
-#include "ui/updater_window.hpp"
+#include "core/run_context.hpp"
+#include "window/application.hpp"
+#include "window/updater_window.hpp"
 
 namespace vuz::version {
 

@@ -2,7 +2,7 @@
 // the end request, and the silence of every failure.
 #include "check/check_site.hpp"
 #include "ui/scripted_frontend.hpp"
-#include "ui/window_application.hpp"
+#include "window/window_application.hpp"
 #include "version/self_check.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // lines left in Memo1 and the "erro..." box, for each kind of version file and reply.
 #include "check/check_site.hpp"
 #include "ui/scripted_frontend.hpp"
-#include "ui/window_application.hpp"
+#include "window/window_application.hpp"
 #include "version/update_check.hpp"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 //   window_driver window created|newer|uptodate|uptodate-red|checkfailed|running
 //   window_driver dialog KIND SET [long]    prints "result N" when the dialog closes
 //   window_driver box message|error|attention
-#include "ui/frontend.hpp"
-#include "ui/frontend_factory.hpp"
-#include "ui/mensagem.hpp"
+#include "frontends/frontend.hpp"
+#include "frontends/frontend_factory.hpp"
+#include "window/mensagem.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // failures escaping handlers, and the order of creation and showing.
 #include "core/error.hpp"
 #include "ui/scripted_frontend.hpp"
-#include "ui/window_application.hpp"
+#include "window/window_application.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the updater window shows of the update run's reports: the FTP session's status texts,
 // the gauge and the transfer count, the run's start, the boxes and the hidden memos.
 #include "ui/scripted_frontend.hpp"
-#include "ui/updater_form.hpp"
+#include "form/updater_form.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

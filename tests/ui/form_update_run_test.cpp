@@ -4,7 +4,7 @@
 #include "support/temp_dir.hpp"
 #include "support/wait.hpp"
 #include "ui/scripted_frontend.hpp"
-#include "ui/updater_form.hpp"
+#include "form/updater_form.hpp"
 #include "update/current_dir.hpp"
 #include "update/swap_script.hpp"
 

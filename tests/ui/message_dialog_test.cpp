@@ -1,6 +1,6 @@
 // The message dialog: caption, colours, button rows, heights, centring, and the result of
 // every way of closing it.
-#include "ui/mensagem.hpp"
+#include "window/mensagem.hpp"
 #include "ui/scripted_frontend.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // A front-end for tests: the user is a script of actions played at the message processing
 // points, and everything the program shows is written down as lines, as a user would read
 // it. Text wraps at a fixed 7 pixels a character.
-#include "ui/frontend.hpp"
+#include "frontends/frontend.hpp"
 
 #include <deque>
 #include <functional>

@@ -2,7 +2,7 @@
 // reached: what the user sees at start, the keys, and "Fechar".
 #include "support/temp_dir.hpp"
 #include "ui/scripted_frontend.hpp"
-#include "ui/updater_form.hpp"
+#include "form/updater_form.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,87 @@
+#pragma once
+// The updater window Tfrmproutupdate: its model, the run context, the update session it owns
+// and its event handlers. It is the one presenter: the subsystems below report through their
+// events, and only the form turns those reports into the window's texts, states and boxes.
+#include "core/run_context.hpp"
+#include "core/settings.hpp"
+#include "update/update_session.hpp"
+#include "window/updater_window.hpp"
+#include "window/window_application.hpp"
+
+#include <string>
+#include <vector>
+
+namespace vuz {
+
+class Tfrmproutupdate : public MainForm, public update::UpdateEvents, private WindowInput {
+  public:
+    // `arguments` are the program's arguments after its name; `exe_path` is its full path.
+    Tfrmproutupdate(WindowApplication& app, Settings settings, std::vector<std::string> arguments,
+                    std::string exe_path);
+    ~Tfrmproutupdate() override;
+
+    UpdaterWindow& window() override { return window_; }
+    WindowInput& input() override { return *this; }
+    RunContext& context() { return ctx_; }
+
+    void FormCreate();
+    void FormShow() override;
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void bfecharClick();
+
+    // The steps of "Atualizar", each showing on the window what it reports. Each catches
+    // nothing unless said otherwise.
+    void conectar();
+    // Opens the ERP's database; on failure the "Atenção" box, the end of the program and the
+    // error raised.
+    void ConexaoFB();
+    std::string lerregistro();
+    // Fetches and runs the database script; shows "erro... CONTATE" when it did not complete.
+    bool baixascriptbd();
+    // Runs the script held in the hidden memo MemoVersaoSite.
+    bool atualizabd();
+    void executaSQL(const std::string& SQLText);
+
+    // The FTP component's handlers.
+    void ftpupdateStatus(int status, const std::string& status_text);
+    void ftpupdateWorkEnd(net::WorkMode mode);
+    // While the package arrives: the count so far and, with a known size, the gauge's share.
+    void ftpupdateWork(int64_t received);
+
+    // What the update run reports, shown on the window.
+    void run_started() override;
+    void status(int state, const std::string& text) override { ftpupdateStatus(state, text); }
+    void listing(std::vector<std::string> lines) override;
+    void transfer_size(uint32_t size) override { window_.BytesToTransfer = size; }
+    void transfer_progress(int64_t received) override { ftpupdateWork(received); }
+    void transfer_ended(net::WorkMode mode) override { ftpupdateWorkEnd(mode); }
+    void bytes_written(uint64_t bytes) override;
+    void close() override { bfecharClick(); }
+    void database_unreachable(const std::string& notice) override;
+    void version_file(const std::string& text) override;
+    void script(const std::vector<std::string>& lines) override;
+    void block(const std::vector<std::string>& lines) override;
+    void statement(db::StatementOutcome) override {}
+    void message(const std::string& text) override;
+    void pause(int ms) override;
+    void pump() override;
+
+  private:
+    void press(Control& button) override;
+    void key_enter() override;
+    void key_escape() override {}
+    void focus(Control& button) override;
+    void close_window() override;
+
+    WindowApplication& app_;
+    Settings settings_;
+    std::vector<std::string> arguments_;
+    std::string exe_path_;
+    UpdaterWindow window_;
+    RunContext ctx_;
+    // Declared last: its FTP client still reports to the window while it goes away.
+    update::UpdateSession session_;
+};
+
+} // namespace vuz
