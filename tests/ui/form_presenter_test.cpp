@@ -1,7 +1,7 @@
 // What the updater window shows of the update run's reports: the FTP session's status texts,
 // the gauge and the transfer count, the run's start, the boxes and the hidden memos.
-#include "ui/scripted_frontend.hpp"
 #include "form/updater_form.hpp"
+#include "ui/scripted_frontend.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -94,7 +94,7 @@ TEST(FtpWork, GaugeShowsOnlyChangesOfTheShare) {
     p.events.transfer_size(200'000);
     for (int64_t received : {0, 1'000, 2'000, 50'000, 100'000, 100'500, 200'000, 250'000})
         p.events.transfer_progress(received);
-    EXPECT_EQ(gauge, (std::vector<int>{25, 50, 100}));
+    EXPECT_EQ(gauge, (std::vector<int>{1, 25, 50, 100}));
     EXPECT_EQ(counter.back(), "Transferidos: 244 Kb");
 
     gauge.clear();

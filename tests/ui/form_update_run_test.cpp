@@ -1,10 +1,10 @@
 // "Atualizar" pressed on the updater window against a real FTP server: what the window shows
 // of the run, in order, and the boxes.
+#include "form/updater_form.hpp"
 #include "support/peers.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wait.hpp"
 #include "ui/scripted_frontend.hpp"
-#include "form/updater_form.hpp"
 #include "update/current_dir.hpp"
 #include "update/swap_script.hpp"
 
@@ -81,12 +81,12 @@ TEST_F(FormUpdateRun, WindowFollowsTheDownloadAndClosesForTheSwap) {
 
     press_atualizar();
 
-    // The listing, the checksum file the server does not have (its 550 aborts that
-    // transfer), then the package.
-    EXPECT_EQ(status_texts, (std::vector<std::string>{
-                                "Conectando..", "Conectado ao Servidor FTP! Aguarde..", "Lendo...",
-                                "Transferindo..", "Lendo...", "Transferindo..", "Abortado!",
-                                "Transferindo..", "Lendo...", "Desconectando..", "Desconectado!"}));
+    // The listing, then the package; the checksum file the server does not have is
+    // fetched quietly.
+    EXPECT_EQ(status_texts,
+              (std::vector<std::string>{"Conectando..", "Conectado ao Servidor FTP! Aguarde..",
+                                        "Lendo...", "Transferindo..", "Lendo...", "Transferindo..",
+                                        "Lendo...", "Desconectando..", "Desconectado!"}));
     const UpdaterWindow& w = form->window();
     EXPECT_EQ(w.Gauge1.progress(), 100);
     EXPECT_EQ(w.lblstatus.text(), "Download!!");
