@@ -3,10 +3,10 @@
 //   database_bench statements COUNT   statements run and committed one by one, without the
 //                                     pause, vs isql-fb on the same server
 // The statements need the test Firebird server (bench/database-bench starts it).
+#include "core/text.hpp"
 #include "database/erp_connection.hpp"
 #include "database/parameter_blocks.hpp"
 #include "database/script_blocks.hpp"
-#include "window/memo_lines.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -49,10 +49,9 @@ std::string script_text(size_t lines) {
 int parse(size_t lines) {
     const std::string text = script_text(lines);
     auto start = Clock::now();
-    vuz::MemoLines memo;
-    memo.Add(text);
+    const std::vector<std::string> script_lines = vuz::split_crlf(text);
     size_t blocks = 0, bytes = 0;
-    vuz::db::for_each_block(memo.Lines(), [&](const vuz::db::ScriptBlock& b) {
+    vuz::db::for_each_block(script_lines, [&](const vuz::db::ScriptBlock& b) {
         ++blocks;
         bytes += b.text.size();
         return !b.terminator;
@@ -72,19 +71,18 @@ int parse(size_t lines) {
     return bytes > 0 ? 0 : 1;
 }
 
-struct QuietApplication : vuz::Application {
-    std::string title = "bench";
-    const std::string& Title() const override { return title; }
-    void Terminate() override {}
-    bool Terminated() const override { return false; }
-    void ProcessMessages() override {}
-    void ShowMessage(const std::string& t) override { std::cerr << "message: " << t << "\n"; }
-    void ShowException(const std::string& t) override { std::cerr << "error: " << t << "\n"; }
-    void ShowAttention(const std::string& t) override { std::cerr << "attention: " << t << "\n"; }
-    uint16_t Mensagem(const std::string&, const std::string&, const std::string&,
-                      const std::string&) override {
-        return 1;
+// The step's reports, the boxes printed.
+struct QuietEvents : vuz::db::DatabaseEvents {
+    void database_unreachable(const std::string& t) override {
+        std::cerr << "attention: " << t << "\n";
     }
+    void version_file(const std::string&) override {}
+    void script(const std::vector<std::string>&) override {}
+    void block(const std::vector<std::string>&) override {}
+    void statement(vuz::db::StatementOutcome) override {}
+    void message(const std::string& t) override { std::cerr << "message: " << t << "\n"; }
+    void pause(int) override {} // the pause at zero
+    void pump() override {}
 };
 
 std::string password() {
@@ -141,13 +139,11 @@ int statements(size_t count) {
         ctx.BaseTag = "BASE/BENCH";
         vuz::Settings settings;
         settings.DbPassword = password();
-        QuietApplication app;
-        vuz::UpdaterWindow window;
-        window.MemoVersaoSite.add_line(script);
+        QuietEvents events;
         auto erp = vuz::db::make_erp_database();
         auto start = Clock::now();
-        vuz::db::ConexaoFB(*erp, ctx, settings, app);
-        vuz::db::atualizabd(*erp, window, ctx, [](int) {});
+        vuz::db::open_erp_database(*erp, ctx, settings, events);
+        vuz::db::apply_database_script(*erp, vuz::split_crlf(script), ctx.BaseTag, events);
         ours = seconds_since(start);
     }
     fs::remove_all(folder);
@@ -164,7 +160,7 @@ int statements(size_t count) {
     drop_database(client, isql_db);
 
     std::printf("%zu statements, each committed, against Firebird on 127.0.0.1\n", count);
-    std::printf("  %-28s %8.3f s %10.0f statements/s\n", "VUZure atualizabd, pause 0", ours,
+    std::printf("  %-28s %8.3f s %10.0f statements/s\n", "VUZure script, pause 0", ours,
                 count / ours);
     std::printf("  %-28s %8.3f s %10.0f statements/s\n", "isql-fb", reference, count / reference);
     return 0;

@@ -2,36 +2,46 @@
 // of the swap script, with the peak memory of the process. bench/update-bench runs it beside
 // curl's download plus a copy of the same file.
 //   update_bench APP_FOLDER PORT USER   (password in VUZ_BENCH_FTP_PASSWORD)
+#include "core/error.hpp"
+#include "platform/locale_grouping.hpp"
+#include "update/grouped_number.hpp"
+#include "update/update_session.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
 #include <sys/resource.h>
-
-#include "core/error.hpp"
-#include "database/erp_connection.hpp"
-#include "update/update_run.hpp"
 
 namespace {
 
-class QuietApplication : public vuz::Application {
-  public:
-    const std::string& Title() const override { return title_; }
-    void Terminate() override { terminated_ = true; }
-    bool Terminated() const override { return terminated_; }
-    void ProcessMessages() override {}
-    void ShowMessage(const std::string& text) override { std::printf("box: %s\n", text.c_str()); }
-    void ShowException(const std::string& m) override { std::printf("error: %s\n", m.c_str()); }
-    void ShowAttention(const std::string& t) override { std::printf("attention: %s\n", t.c_str()); }
-    uint16_t Mensagem(const std::string&, const std::string&, const std::string&,
-                      const std::string&) override {
-        return 1;
-    }
+using clock_type = std::chrono::steady_clock;
 
-  private:
-    std::string title_ = "VOG erp - Atualizador do Sistema";
-    bool terminated_ = false;
+// The run's reports: only what the measurement needs, the boxes printed.
+class QuietEvents : public vuz::update::UpdateEvents {
+  public:
+    clock_type::time_point script_started;
+    uint32_t size = 0;
+
+    void run_started() override {}
+    void status(int, const std::string&) override {}
+    void listing(std::vector<std::string>) override {}
+    void transfer_size(uint32_t s) override { size = s; }
+    void transfer_progress(int64_t) override {}
+    void transfer_ended(vuz::net::WorkMode) override {}
+    void bytes_written(uint64_t) override {}
+    void close() override {}
+    void database_unreachable(const std::string& t) override {
+        std::printf("attention: %s\n", t.c_str());
+    }
+    void version_file(const std::string&) override {}
+    void script(const std::vector<std::string>&) override {}
+    void block(const std::vector<std::string>&) override {}
+    void statement(vuz::db::StatementOutcome) override {}
+    void message(const std::string& text) override { std::printf("box: %s\n", text.c_str()); }
+    // The run pauses once, right after it started the swap script.
+    void pause(int) override { script_started = clock_type::now(); }
+    void pump() override {}
 };
 
 } // namespace
@@ -42,7 +52,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: update_bench APP_FOLDER PORT USER (VUZ_BENCH_FTP_PASSWORD)\n");
         return 2;
     }
-    vuz::UpdaterWindow window;
     vuz::RunContext ctx;
     ctx.AppFolder = std::string(argv[1]) + "/";
     ctx.PackageName = "VOG.tmp";
@@ -52,29 +61,22 @@ int main(int argc, char** argv) {
     settings.FtpPort = static_cast<uint16_t>(std::atoi(argv[2]));
     settings.FtpUser = argv[3];
     settings.FtpPassword = password;
-    QuietApplication app;
-    vuz::net::FtpClient ftp([&app] { app.ProcessMessages(); });
-    ftp.OnStatus = [&window](int s, const std::string& t) {
-        vuz::update::ftpupdateStatus(window, s, t);
-    };
-    ftp.OnWorkEnd = [&window](vuz::net::WorkMode m) { vuz::update::ftpupdateWorkEnd(window, m); };
-    auto database = vuz::db::make_erp_database();
+    QuietEvents events;
+    vuz::update::UpdateSession session(events);
 
-    using clock = std::chrono::steady_clock;
-    clock::time_point script_started;
-    vuz::update::UpdateRunParts parts{window,   ctx,         settings, app, ftp, *database,
-                                      argv[0], [&](int) { script_started = clock::now(); },
-                                      [&] { app.Terminate(); }};
-    const auto pressed = clock::now();
+    const auto pressed = clock_type::now();
     try {
-        vuz::update::BitBtn1Click(parts);
+        session.run_update(ctx, settings, argv[0]);
     } catch (const vuz::Error& e) {
         std::fprintf(stderr, "update failed: %s\n", e.what());
         return 1;
     }
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.3f %ld %s\n", std::chrono::duration<double>(script_started - pressed).count(),
-                usage.ru_maxrss / 1024, window.lblcontador.text().c_str());
+    const std::string counted =
+        vuz::update::transferred_text(events.size, vuz::platform::thousands_separator());
+    std::printf("%.3f %ld %s\n",
+                std::chrono::duration<double>(events.script_started - pressed).count(),
+                usage.ru_maxrss / 1024, counted.c_str());
     return 0;
 }

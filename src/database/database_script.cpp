@@ -32,72 +32,72 @@ std::string failure_text(const Error& e) {
 
 } // namespace
 
-void executaSQL(ErpDatabase& db, const std::string& SQLText) {
+StatementOutcome run_statement(ErpDatabase& db, const std::string& sql) {
     if (!db.TransactionActive())
         db.StartTransaction();
     try {
-        if (!passes_parameter_check(SQLText)) {
-            log::record("SQL: " + first_line(SQLText) +
-                        " -> não enviado (parâmetro ou texto aberto)");
-            return;
+        if (!passes_parameter_check(sql)) {
+            log::record("SQL: " + first_line(sql) + " -> não enviado (parâmetro ou texto aberto)");
+            return StatementOutcome::Refused;
         }
-        Statement statement(db.attachment(), db.transaction(), utf8_to_latin1(SQLText));
+        Statement statement(db.attachment(), db.transaction(), utf8_to_latin1(sql));
         statement.execute();
     } catch (const Error& e) {
-        log::record("SQL: " + first_line(SQLText) + " -> falhou: " + failure_text(e));
-        return; // the statement is dropped; its transaction stays open for the next one
+        log::record("SQL: " + first_line(sql) + " -> falhou: " + failure_text(e));
+        return StatementOutcome::Failed; // dropped; its transaction stays open for the next one
     }
     try {
         db.Commit();
     } catch (const Error& e) {
-        log::record("SQL: " + first_line(SQLText) + " -> erro no commit: " + failure_text(e));
+        log::record("SQL: " + first_line(sql) + " -> erro no commit: " + failure_text(e));
         throw;
     }
-    log::record("SQL: " + first_line(SQLText) + " -> gravado");
+    log::record("SQL: " + first_line(sql) + " -> gravado");
+    return StatementOutcome::Committed;
 }
 
-bool atualizabd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
-                const std::function<void(int ms)>& pause_ms) {
-    window.Memo2.clear_lines();
+bool apply_database_script(ErpDatabase& db, std::vector<std::string> lines, const std::string& tag,
+                           DatabaseEvents& events) {
+    events.block({});
+    if (!lines.empty() && lines.front().empty())
+        lines.erase(lines.begin());
+    events.script(lines);
     bool tag_written = false;
-    if (window.MemoVersaoSite.lines().Line(1).empty())
-        window.MemoVersaoSite.delete_first_line();
-    for_each_block(window.MemoVersaoSite.lines().Lines(), [&](const ScriptBlock& block) {
-        window.Memo2.assign_lines(block.lines);
+    for_each_block(lines, [&](const ScriptBlock& block) {
+        events.block(block.lines);
         if (block.terminator) {
-            gravarregistro(db, ctx.BaseTag);
+            write_database_tag(db, tag);
             tag_written = true;
             return false;
         }
-        executaSQL(db, block.text);
-        pause_ms(1000);
-        window.Memo2.clear_lines();
+        events.statement(run_statement(db, block.text));
+        events.pause(1000);
+        events.block({});
         return true;
     });
     return tag_written;
 }
 
-bool baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx,
-                   const Settings& settings, Application& app,
-                   const std::function<void(int ms)>& pause_ms) {
+bool run_database_script(ErpDatabase& db, const RunContext& ctx, const Settings& settings,
+                         DatabaseEvents& events) {
     try {
-        net::HttpClient http([&app] { app.ProcessMessages(); });
+        net::HttpClient http([&events] { events.pump(); });
         // The script's name is resolved against this file's address.
         const std::string updater_version_url = settings.UpdateSite + "vVURuderevorod.ini";
-        window.MemoVersaoSite.add_line(http.Get(updater_version_url));
+        events.version_file(http.Get(updater_version_url));
         if (ctx.BaseTag.substr(0, 4) != "BASE") {
             log::record("Script do banco: a tag \"" + ctx.BaseTag + "\" não começa com BASE");
             return true;
         }
-        window.MemoVersaoSite.clear_lines();
+        events.script({});
         std::string script = "v";
         for (char c : ctx.BaseTag)
             if (c != '/')
                 script += c;
         script += ".ini";
         log::record("Script do banco: " + settings.UpdateSite + script);
-        window.MemoVersaoSite.add_line(http.Get(updater_version_url, script));
-        if (atualizabd(db, window, ctx, pause_ms))
+        if (apply_database_script(db, split_crlf(http.Get(updater_version_url, script)),
+                                  ctx.BaseTag, events))
             return true;
         log::record("Script do banco sem a linha FIM: a tag não foi gravada");
     } catch (const std::exception& e) {
@@ -105,7 +105,7 @@ bool baixascriptbd(ErpDatabase& db, UpdaterWindow& window, const RunContext& ctx
     } catch (...) {
         log::record("Script do banco interrompido");
     }
-    app.ShowMessage("erro... CONTATE " + upper_az(settings.SupportAddress));
+    events.message("erro... CONTATE " + upper_az(settings.SupportAddress));
     return false;
 }
 

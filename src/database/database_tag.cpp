@@ -41,7 +41,7 @@ std::string primary_key_order(ErpDatabase& db) {
 
 } // namespace
 
-std::string lerregistro(ErpDatabase& db) {
+std::string read_database_tag(ErpDatabase& db) {
     start_if_inactive(db);
     Statement query(db.attachment(), db.transaction(), "SELECT REGISTRO FROM PR010");
     query.execute();
@@ -51,7 +51,7 @@ std::string lerregistro(ErpDatabase& db) {
     return latin1_to_utf8(*(*row)[0]);
 }
 
-void gravarregistro(ErpDatabase& db, const std::string& tag) {
+void write_database_tag(ErpDatabase& db, const std::string& tag) {
     start_if_inactive(db);
     const std::string first_row = "SELECT FIRST 1 RDB$DB_KEY FROM PR010" + primary_key_order(db);
     std::optional<std::string> key;

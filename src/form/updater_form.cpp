@@ -1,12 +1,14 @@
 #include "form/updater_form.hpp"
 
+#include "startup/run_context.hpp"
 #include "startup/start_log.hpp"
-#include "database/erp_connection.hpp"
 #include "log/update_log.hpp"
-#include "net/ftp_client.hpp"
+#include "platform/locale_grouping.hpp"
 #include "platform/module_path.hpp"
-#include "update/update_run.hpp"
+#include "update/grouped_number.hpp"
 #include "version/file_version.hpp"
+#include "version/self_check.hpp"
+#include "version/update_check.hpp"
 
 #include <chrono>
 #include <thread>
@@ -16,15 +18,7 @@ namespace vuz {
 Tfrmproutupdate::Tfrmproutupdate(WindowApplication& app, Settings settings,
                                  std::vector<std::string> arguments, std::string exe_path)
     : app_(app), settings_(std::move(settings)), arguments_(std::move(arguments)),
-      exe_path_(std::move(exe_path)) {
-    ftpupdate_ = std::make_unique<net::FtpClient>([this] { app_.ProcessMessages(); });
-    ftpupdate_->OnStatus = [this](int status, const std::string& text) {
-        update::ftpupdateStatus(window_, status, text);
-    };
-    ftpupdate_->OnWorkEnd = [this](net::WorkMode mode) { update::ftpupdateWorkEnd(window_, mode); };
-    ftpupdate_->OnWork = [this](int64_t received) { update::ftpupdateWork(window_, received); };
-    database_ = db::make_erp_database();
-}
+      exe_path_(std::move(exe_path)), session_(*this) {}
 
 Tfrmproutupdate::~Tfrmproutupdate() = default;
 
@@ -94,25 +88,144 @@ void Tfrmproutupdate::check_failed() {
 }
 
 void Tfrmproutupdate::BitBtn1Click() {
-    update::UpdateRunParts parts{
-        window_,
-        ctx_,
-        settings_,
-        app_,
-        *ftpupdate_,
-        *database_,
-        exe_path_,
-        [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
-        [this] { bfecharClick(); }};
-    update::BitBtn1Click(parts);
+    session_.run_update(ctx_, settings_, exe_path_);
 }
 
 void Tfrmproutupdate::bfecharClick() {
     log::record("Fechar: o programa termina");
     log::set_outcome("pedido pelo usuário (Fechar)");
-    if (ftpupdate_->Connected())
-        ftpupdate_->Disconnect();
+    session_.disconnect();
     close_window();
+}
+
+void Tfrmproutupdate::conectar() {
+    session_.download_package(ctx_, settings_);
+}
+
+void Tfrmproutupdate::ConexaoFB() {
+    db::open_erp_database(session_.database(), ctx_, settings_, *this);
+}
+
+std::string Tfrmproutupdate::lerregistro() {
+    return db::read_database_tag(session_.database());
+}
+
+bool Tfrmproutupdate::baixascriptbd() {
+    return db::run_database_script(session_.database(), ctx_, settings_, *this);
+}
+
+bool Tfrmproutupdate::atualizabd() {
+    return db::apply_database_script(session_.database(), window_.MemoVersaoSite.lines().Lines(),
+                                     ctx_.BaseTag, *this);
+}
+
+void Tfrmproutupdate::executaSQL(const std::string& SQLText) {
+    db::run_statement(session_.database(), SQLText);
+}
+
+void Tfrmproutupdate::ftpupdateStatus(int status, const std::string& status_text) {
+    switch (status) {
+    case net::hsResolving:
+        window_.StatusBar1.set_text("Resolvendo..");
+        break;
+    case net::hsConnecting:
+        window_.StatusBar1.set_text("Conectando..");
+        break;
+    case net::hsConnected:
+        window_.StatusBar1.set_text("Conectado ao Servidor FTP! Aguarde..");
+        break;
+    case net::hsDisconnecting:
+        window_.StatusBar1.set_text("Desconectando..");
+        break;
+    case net::hsDisconnected:
+        window_.StatusBar1.set_text("Desconectado!");
+        window_.Gauge1.set_progress(100);
+        break;
+    case net::ftpTransfer:
+        window_.StatusBar1.set_text("Transferindo..");
+        break;
+    case net::ftpReady:
+        window_.StatusBar1.set_text("Lendo...");
+        break;
+    case net::ftpAborted:
+        window_.StatusBar1.set_text("Abortado!");
+        break;
+    default:
+        window_.StatusBar1.set_text(status_text);
+        break;
+    }
+}
+
+void Tfrmproutupdate::ftpupdateWorkEnd(net::WorkMode mode) {
+    window_.lblstatus.set_text(mode == net::WorkMode::Read ? "Download!!" : "Upload!!");
+    // With no size from the server the count would be 4294967295 bytes, which is no size at
+    // all; the download reports the bytes it actually wrote instead, once the transfer ends.
+    if (window_.BytesToTransfer == update::kUnknownPackageSize)
+        return;
+    window_.lblcontador.set_text(
+        update::transferred_text(window_.BytesToTransfer, platform::thousands_separator()));
+}
+
+void Tfrmproutupdate::ftpupdateWork(int64_t received) {
+    const std::string separator = platform::thousands_separator();
+    window_.lblcontador.set_text(
+        update::transferred_text(static_cast<uint64_t>(received), separator));
+    const uint32_t size = window_.BytesToTransfer;
+    if (size == 0 || size == update::kUnknownPackageSize)
+        return; // without a size the gauge stays as it is
+    const uint64_t share = static_cast<uint64_t>(received) * 100 / size;
+    const int percent = static_cast<int>(share > 100 ? 100 : share);
+    if (percent != window_.Gauge1.progress())
+        window_.Gauge1.set_progress(percent);
+}
+
+void Tfrmproutupdate::run_started() {
+    window_.BitBtn1.set_enabled(false);
+    window_.Memo1.set_visible(false);
+    window_.Label2.set_text("Por favor Aguarde o processo terminar...");
+}
+
+void Tfrmproutupdate::listing(std::vector<std::string> lines) {
+    window_.Memo1.assign_lines(std::move(lines));
+}
+
+void Tfrmproutupdate::bytes_written(uint64_t bytes) {
+    window_.lblcontador.set_text(update::transferred_text(bytes, platform::thousands_separator()));
+}
+
+void Tfrmproutupdate::database_unreachable(const std::string& notice) {
+    app_.ShowAttention(notice);
+    app_.Terminate();
+}
+
+void Tfrmproutupdate::version_file(const std::string& text) {
+    window_.MemoVersaoSite.add_line(text);
+}
+
+void Tfrmproutupdate::script(const std::vector<std::string>& lines) {
+    if (lines.empty())
+        window_.MemoVersaoSite.clear_lines();
+    else
+        window_.MemoVersaoSite.assign_lines(lines);
+}
+
+void Tfrmproutupdate::block(const std::vector<std::string>& lines) {
+    if (lines.empty())
+        window_.Memo2.clear_lines();
+    else
+        window_.Memo2.assign_lines(lines);
+}
+
+void Tfrmproutupdate::message(const std::string& text) {
+    app_.ShowMessage(text);
+}
+
+void Tfrmproutupdate::pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void Tfrmproutupdate::pump() {
+    app_.ProcessMessages();
 }
 
 void Tfrmproutupdate::press(Control& button) {

@@ -1,11 +1,8 @@
-#include "update/package_download.hpp"
-
 #include "core/utf8_path.hpp"
-#include "platform/locale_grouping.hpp"
 #include "update/download_log.hpp"
-#include "update/grouped_number.hpp"
 #include "update/package_checksum.hpp"
 #include "update/resume_record.hpp"
+#include "update/update_session.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -15,28 +12,28 @@ namespace vuz::update {
 
 namespace {
 
-// When the server gave no size, the end-of-transfer texts show the bytes the transfer
-// actually wrote, also when it broke off.
-class WrittenSizeDisplay {
+// When the server gave no size, the figures report the bytes the transfer actually wrote,
+// also when it broke off.
+class WrittenSizeReport {
   public:
-    WrittenSizeDisplay(UpdaterWindow& window, std::string path)
-        : window_(window), path_(std::move(path)) {}
-    WrittenSizeDisplay(const WrittenSizeDisplay&) = delete;
-    WrittenSizeDisplay& operator=(const WrittenSizeDisplay&) = delete;
-    ~WrittenSizeDisplay() {
+    WrittenSizeReport(UpdateEvents& events, std::string path)
+        : events_(events), path_(std::move(path)) {}
+    WrittenSizeReport(const WrittenSizeReport&) = delete;
+    WrittenSizeReport& operator=(const WrittenSizeReport&) = delete;
+    ~WrittenSizeReport() {
         std::error_code ec;
         const auto size = std::filesystem::file_size(utf8_path(path_), ec);
         if (ec)
             return;
         try {
-            window_.lblcontador.set_text(transferred_text(size, platform::thousands_separator()));
+            events_.bytes_written(size);
         } catch (...) {
-            // Only the display is lost; the transfer's own outcome is what counts.
+            // Only the report is lost; the transfer's own outcome is what counts.
         }
     }
 
   private:
-    UpdaterWindow& window_;
+    UpdateEvents& events_;
     std::string path_;
 };
 
@@ -54,8 +51,8 @@ net::FtpConnectOptions ftp_options(FtpModeSetting mode) {
 
 } // namespace
 
-DownloadedPackage conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& settings,
-                           net::FtpClient& ftpupdate) {
+DownloadedPackage UpdateSession::download_package(const RunContext& ctx, const Settings& settings) {
+    net::FtpClient& ftpupdate = ftp_;
     const std::string destination = package_destination(ctx);
     const std::string record_path = resume_record_path(destination);
 
@@ -65,21 +62,21 @@ DownloadedPackage conectar(UpdaterWindow& window, const RunContext& ctx, const S
 
     std::vector<std::string> listing;
     ftpupdate.List(listing);
-    window.Memo1.assign_lines(std::move(listing));
+    events_.listing(std::move(listing));
 
     // Before the package, so that the package's figures are the last ones shown.
     DownloadedPackage result;
     result.sha256 = fetch_package_checksum(ftpupdate, ctx.PackageName, destination + ".sha256");
 
     const int64_t size = ftpupdate.Size(ctx.PackageName);
-    window.BytesToTransfer = static_cast<uint32_t>(static_cast<uint64_t>(size));
+    events_.transfer_size(static_cast<uint32_t>(static_cast<uint64_t>(size)));
     DownloadLog::announced(size);
     result.reported_size = size;
 
     if (size < 0) {
         // Without a size nothing tells a partial file from a whole one: no resume.
         remove_resume_record(record_path);
-        WrittenSizeDisplay display(window, destination);
+        WrittenSizeReport report(events_, destination);
         ftpupdate.Get(ctx.PackageName, destination);
     } else {
         const std::string modified = ftpupdate.ModificationTime(ctx.PackageName);

@@ -2,17 +2,12 @@
 // The download of the update package from the FTP server into AppFolder's TEMP folder.
 #include "core/run_context.hpp"
 #include "core/settings.hpp"
-#include "net/ftp_client.hpp"
-#include "window/updater_window.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace vuz::update {
-
-// BytesToTransfer after a size query the server did not answer with a size.
-inline constexpr uint32_t kUnknownPackageSize = 0xFFFFFFFFu;
 
 // The package's name in TEMP: PackageName with its extension (from the last "." on)
 // replaced by ".tmp", or ".tmp" appended when it has none.
@@ -27,10 +22,5 @@ struct DownloadedPackage {
     int64_t reported_size = -1;        // SIZE's answer; -1 when the server gave none
     std::optional<std::string> sha256; // from the checksum file, when the server has one
 };
-
-// Log in, list, checksum file, size, get, disconnect. Catches nothing: a failure leaves the
-// connection as it was at that point.
-DownloadedPackage conectar(UpdaterWindow& window, const RunContext& ctx, const Settings& settings,
-                           net::FtpClient& ftpupdate);
 
 } // namespace vuz::update

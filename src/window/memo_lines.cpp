@@ -2,8 +2,6 @@
 
 #include "core/text.hpp"
 
-#include "core/text.hpp"
-
 namespace vuz {
 
 void MemoLines::Add(std::string_view text) {

@@ -1,8 +1,9 @@
-// ConexaoFB against the test Firebird server: the connection from ConfigPersonal.ini, and the
-// "Atenção" box, the end request and the raised error when it cannot be opened.
+// Opening the ERP's database against the test Firebird server: the connection from
+// ConfigPersonal.ini, and the notice for the "Atenção" box (the program is to end) and the
+// raised error when it cannot be opened.
 #include "database/erp_connection.hpp"
 #include "database/parameter_blocks.hpp"
-#include "recording_application.hpp"
+#include "recording_database_events.hpp"
 #include "support/temp_dir.hpp"
 #include "test_database.hpp"
 
@@ -20,7 +21,7 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-using vuz::test::RecordingApplication;
+using vuz::test::RecordingDatabaseEvents;
 using vuz::test::TempDir;
 using vuz::test::TestDatabase;
 
@@ -47,7 +48,7 @@ struct Connection : ::testing::Test {
     TempDir app_folder;
     vuz::RunContext ctx;
     vuz::Settings settings;
-    RecordingApplication app;
+    RecordingDatabaseEvents events;
     std::unique_ptr<vuz::db::ErpDatabase> erp = vuz::db::make_erp_database();
 
     Connection() {
@@ -58,16 +59,15 @@ struct Connection : ::testing::Test {
 
 TEST_F(Connection, OpensTheDatabaseNamedInConfigPersonalIni) {
     vuz::test::write_config(app_folder.path(), "127.0.0.1", database.path());
-    vuz::db::ConexaoFB(*erp, ctx, settings, app);
+    vuz::db::open_erp_database(*erp, ctx, settings, events);
     EXPECT_TRUE(erp->Connected());
     EXPECT_EQ(erp->DatabaseName, "127.0.0.1:" + database.path());
     EXPECT_EQ(erp->Params,
               (std::vector<std::string>{"user_name=SYSDBA", "password=" + settings.DbPassword,
                                         "lc_ctype=ISO8859_1"}));
-    EXPECT_TRUE(app.attentions.empty());
-    EXPECT_TRUE(app.messages.empty());
-    EXPECT_FALSE(app.Terminated());
-    EXPECT_EQ(vuz::db::lerregistro(*erp), "");
+    EXPECT_TRUE(events.unreachable.empty()); // no box, and the program goes on
+    EXPECT_TRUE(events.messages.empty());
+    EXPECT_EQ(vuz::db::read_database_tag(*erp), "");
 }
 
 struct Failure {
@@ -98,11 +98,11 @@ TEST_F(Connection, FailureShowsTheBoxRequestsTheEndAndRaises) {
         c.AppFolder = folder.path().string() + "/";
         vuz::Settings s;
         s.DbPassword = f.password;
-        RecordingApplication a;
+        RecordingDatabaseEvents e;
         auto db = f.library ? vuz::db::make_erp_database(f.library) : vuz::db::make_erp_database();
-        EXPECT_THROW(vuz::db::ConexaoFB(*db, c, s, a), vuz::Error);
-        EXPECT_EQ(a.attentions, std::vector<std::string>{kBox});
-        EXPECT_TRUE(a.Terminated());
+        EXPECT_THROW(vuz::db::open_erp_database(*db, c, s, e), vuz::Error);
+        // The notice for the box, reported once; the report also means the program ends.
+        EXPECT_EQ(e.unreachable, std::vector<std::string>{kBox});
         EXPECT_FALSE(db->Connected());
         if (f.no_file) {
             EXPECT_EQ(db->DatabaseName, ":");
@@ -112,9 +112,9 @@ TEST_F(Connection, FailureShowsTheBoxRequestsTheEndAndRaises) {
 
 TEST_F(Connection, ValuesReachTheConnectionStringUnchanged) {
     vuz::test::write_config(app_folder.path(), "", "' " + database.path() + "'");
-    EXPECT_THROW(vuz::db::ConexaoFB(*erp, ctx, settings, app), vuz::Error);
+    EXPECT_THROW(vuz::db::open_erp_database(*erp, ctx, settings, events), vuz::Error);
     EXPECT_EQ(erp->DatabaseName, ": " + database.path());
-    EXPECT_EQ(app.attentions.size(), 1u);
+    EXPECT_EQ(events.unreachable.size(), 1u);
 }
 
 // ERP folders often carry accents, and so does the DataBase path in ConfigPersonal.ini. The
@@ -132,11 +132,11 @@ TEST(AccentedPath, OpensTheDatabaseInAFolderWithAccents) {
         ctx.AppFolder = app_folder.path().string() + "/";
         vuz::Settings settings;
         settings.DbPassword = vuz::test::test_db_password();
-        RecordingApplication app;
+        RecordingDatabaseEvents events;
         auto erp = vuz::db::make_erp_database(library);
-        ASSERT_NO_THROW(vuz::db::ConexaoFB(*erp, ctx, settings, app));
-        EXPECT_TRUE(app.attentions.empty());
-        EXPECT_EQ(vuz::db::lerregistro(*erp), "A1");
+        ASSERT_NO_THROW(vuz::db::open_erp_database(*erp, ctx, settings, events));
+        EXPECT_TRUE(events.unreachable.empty());
+        EXPECT_EQ(vuz::db::read_database_tag(*erp), "A1");
         erp->Close();
     }
 }

@@ -1,7 +1,7 @@
 // The Windows program on a machine without the Firebird client: the connection fails, the
-// "Atenção" box is shown, the end of the program is requested and the error is raised.
+// notice for the "Atenção" box is reported (the program is to end) and the error is raised.
 #include "database/erp_connection.hpp"
-#include "recording_application.hpp"
+#include "recording_database_events.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -16,21 +16,20 @@ TEST(MissingClient, Gds32MissingTakesTheAttentionBoxPath) {
     ctx.AppFolder = folder.path().string() + "\\";
     vuz::Settings settings;
     settings.DbPassword = "not-used1";
-    vuz::test::RecordingApplication app;
+    vuz::test::RecordingDatabaseEvents events;
     auto db = vuz::db::make_erp_database();
     try {
-        vuz::db::ConexaoFB(*db, ctx, settings, app);
+        vuz::db::open_erp_database(*db, ctx, settings, events);
         FAIL() << "the connection opened";
     } catch (const vuz::Error& e) {
         EXPECT_NE(std::string(e.what()).find("gds32.dll"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(app.attentions,
+    EXPECT_EQ(events.unreachable,
               std::vector<std::string>{
                   "Não foi possivel se conectar com o banco de dados DataBase.\r"
                   "verifique se o arquivo de configuração ConfigPersonal.ini está configurado, \r"
                   "ou se o servidor Firebird está instalado. \r"
                   "Entre em contato com suporte para esclarecer qualquer dúvida."});
-    EXPECT_TRUE(app.Terminated());
     EXPECT_EQ(db->DatabaseName, "127.0.0.1:C:\\ERP\\DADOS.FDB");
     EXPECT_FALSE(db->Connected());
 }

@@ -1,5 +1,5 @@
+#include "core/text.hpp"
 #include "database/script_blocks.hpp"
-#include "window/memo_lines.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -9,12 +9,11 @@ namespace {
 
 // The statements a script yields, and "FIM" for the terminator where it stops.
 std::vector<std::string> blocks_of(const std::string& script) {
-    vuz::MemoLines lines;
-    lines.Add(script);
-    if (lines.Line(1).empty())
-        lines.DeleteFirst();
+    std::vector<std::string> lines = vuz::split_crlf(script);
+    if (lines.front().empty())
+        lines.erase(lines.begin());
     std::vector<std::string> out;
-    vuz::db::for_each_block(lines.Lines(), [&](const vuz::db::ScriptBlock& b) {
+    vuz::db::for_each_block(lines, [&](const vuz::db::ScriptBlock& b) {
         out.push_back(b.terminator ? "FIM" : b.text);
         return !b.terminator;
     });

@@ -2,7 +2,7 @@
 // statements leave in the database, the tag written at "FIM", the pauses and the message.
 #include "core/text.hpp"
 #include "database/erp_connection.hpp"
-#include "recording_application.hpp"
+#include "recording_database_events.hpp"
 #include "support/peers.hpp"
 #include "support/temp_dir.hpp"
 #include "test_database.hpp"
@@ -23,9 +23,7 @@ struct Script : ::testing::Test {
     vuz::test::FixtureProcess http = vuz::test::start_http_site(site.path());
     vuz::RunContext ctx;
     vuz::Settings settings;
-    vuz::test::RecordingApplication app;
-    vuz::UpdaterWindow window;
-    std::vector<int> pauses;
+    vuz::test::RecordingDatabaseEvents events;
     std::unique_ptr<vuz::db::ErpDatabase> erp = vuz::db::make_erp_database();
 
     Script() {
@@ -42,10 +40,9 @@ struct Script : ::testing::Test {
     // database step as the update run does.
     std::string run(const std::string& script, const char* file = "vBASE202007.ini") {
         site.write(file, script);
-        vuz::db::ConexaoFB(*erp, ctx, settings, app);
-        std::string tag = vuz::db::lerregistro(*erp);
-        vuz::db::baixascriptbd(*erp, window, ctx, settings, app,
-                               [this](int ms) { pauses.push_back(ms); });
+        vuz::db::open_erp_database(*erp, ctx, settings, events);
+        std::string tag = vuz::db::read_database_tag(*erp);
+        vuz::db::run_database_script(*erp, ctx, settings, events);
         return tag;
     }
     void finish() { erp.reset(); } // the program's end: the connection closes
@@ -56,11 +53,11 @@ TEST_F(Script, RunsEachStatementPausesAndWritesTheTagAtFim) {
     EXPECT_EQ(run("alter table pr010 add nova integer\r\n\r\nupdate pr010 set nova = 5\r\n\r\nFIM"),
               "BASE/2019");
     finish();
-    EXPECT_EQ(pauses, (std::vector<int>{1000, 1000}));
+    EXPECT_EQ(events.pauses, (std::vector<int>{1000, 1000}));
     EXPECT_EQ(database.query("SELECT NOVA, REGISTRO FROM PR010"),
               (std::vector<Row>{{"5", "BASE/2020/07"}}));
-    EXPECT_TRUE(app.messages.empty());
-    EXPECT_EQ(window.Memo2.lines().Lines(), (std::vector<std::string>{"FIM", ""}));
+    EXPECT_TRUE(events.messages.empty());
+    EXPECT_EQ(events.block_lines, (std::vector<std::string>{"FIM", ""}));
 }
 
 TEST_F(Script, AStatementOverSeveralLinesRunsAsOne) {
@@ -109,16 +106,16 @@ TEST_F(Script, TheTerminatorDecidesWhetherTheTagIsWritten) {
         vuz::test::TestDatabase db;
         vuz::test::write_config(app_folder.path(), "127.0.0.1", db.path());
         erp = vuz::db::make_erp_database();
-        pauses.clear();
+        events.pauses.clear();
         run(e.script);
         finish();
-        EXPECT_EQ(pauses, e.pauses);
+        EXPECT_EQ(events.pauses, e.pauses);
         auto tags = db.tags();
         bool written = std::find(tags.begin(), tags.end(), "BASE/2020/07") != tags.end();
         EXPECT_EQ(written, e.tag_written);
         // A script that never wrote the tag did not complete: the run must hear of it.
-        EXPECT_EQ(app.messages.empty(), e.tag_written);
-        app.messages.clear();
+        EXPECT_EQ(events.messages.empty(), e.tag_written);
+        events.messages.clear();
     }
 }
 
@@ -153,18 +150,21 @@ TEST_F(Script, ATagNotBeginningWithBaseFetchesNoScript) {
     run("insert into pr010 (empresa) values ('a')\r\n\r\nFIM", "vVERSAO7.ini");
     finish();
     EXPECT_TRUE(database.tags().empty());
-    EXPECT_TRUE(pauses.empty());
-    EXPECT_TRUE(app.messages.empty());
-    EXPECT_EQ(window.MemoVersaoSite.lines().Lines(), (std::vector<std::string>{"1.0.0.5", ""}));
+    EXPECT_TRUE(events.pauses.empty());
+    EXPECT_TRUE(events.messages.empty());
+    // The version file was read, and no script.
+    EXPECT_EQ(events.version_files, std::vector<std::string>{"1.0.0.5\r\n"});
+    EXPECT_TRUE(events.script_lines.empty());
+    EXPECT_TRUE(events.statements.empty());
 }
 
 TEST_F(Script, AMissingScriptShowsTheMessageOnce) {
     ctx.BaseTag = "BASE/0042";
     run("FIM", "vBASE0043.ini");
     finish();
-    EXPECT_EQ(app.messages, std::vector<std::string>{kError});
+    EXPECT_EQ(events.messages, std::vector<std::string>{kError});
     EXPECT_TRUE(database.tags().empty());
-    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(events.pauses.empty());
 }
 
 TEST_F(Script, FailingStatementsLeaveNothingAndTheRunGoesOn) {
@@ -178,8 +178,13 @@ TEST_F(Script, FailingStatementsLeaveNothingAndTheRunGoesOn) {
     finish();
     EXPECT_EQ(database.query("SELECT ID, A FROM T ORDER BY ID"),
               (std::vector<Row>{{"1", "2"}, {"2", "2"}}));
-    EXPECT_EQ(pauses.size(), 5u);
-    EXPECT_TRUE(app.messages.empty());
+    EXPECT_EQ(events.pauses.size(), 5u);
+    using vuz::db::StatementOutcome;
+    EXPECT_EQ(events.statements,
+              (std::vector<StatementOutcome>{StatementOutcome::Refused, StatementOutcome::Failed,
+                                             StatementOutcome::Committed, StatementOutcome::Failed,
+                                             StatementOutcome::Committed}));
+    EXPECT_TRUE(events.messages.empty());
     EXPECT_EQ(database.tags(), (Tags{"BASE/2020/07"}));
 }
 
@@ -193,7 +198,7 @@ TEST_F(Script, ARowLockedByAnotherConnectionFailsTheStatementAtOnce) {
     finish();
     EXPECT_EQ(database.query("SELECT ID, A FROM T ORDER BY ID"),
               (std::vector<Row>{{"1", "1"}, {"2", "2"}}));
-    EXPECT_TRUE(app.messages.empty());
+    EXPECT_TRUE(events.messages.empty());
     EXPECT_EQ(database.tags(), (Tags{"BASE/2020/07"}));
 }
 
@@ -204,7 +209,7 @@ TEST_F(Script, ACommitThatFailsEndsTheRunWithTheMessage) {
     run("insert into t values (2)\r\n\r\ncreate unique index ix on t (a)\r\n\r\n"
         "insert into t values (3)\r\n\r\nFIM");
     finish();
-    EXPECT_EQ(app.messages, std::vector<std::string>{kError});
+    EXPECT_EQ(events.messages, std::vector<std::string>{kError});
     EXPECT_EQ(database.query("SELECT A FROM T ORDER BY A"),
               (std::vector<Row>{{"1"}, {"1"}, {"2"}}));
     EXPECT_EQ(database.tags(), (Tags{"OLD"}));
@@ -215,7 +220,7 @@ TEST_F(Script, ATagTheTableCannotHoldEndsWithTheMessage) {
     ctx.BaseTag = "BASE/" + std::string(20, '9');
     run("FIM", ("vBASE" + std::string(20, '9') + ".ini").c_str());
     finish();
-    EXPECT_EQ(app.messages, std::vector<std::string>{kError});
+    EXPECT_EQ(events.messages, std::vector<std::string>{kError});
     EXPECT_EQ(database.tags(), (Tags{"OLD"}));
 }
 
@@ -228,10 +233,10 @@ TEST(ScriptTag, ReadingWithoutTablePr010Raises) {
     ctx.AppFolder = folder.path().string() + "/";
     vuz::Settings settings;
     settings.DbPassword = vuz::test::test_db_password();
-    vuz::test::RecordingApplication app;
+    vuz::test::RecordingDatabaseEvents events;
     auto erp = vuz::db::make_erp_database();
-    vuz::db::ConexaoFB(*erp, ctx, settings, app);
-    EXPECT_THROW(vuz::db::lerregistro(*erp), vuz::Error);
+    vuz::db::open_erp_database(*erp, ctx, settings, events);
+    EXPECT_THROW(vuz::db::read_database_tag(*erp), vuz::Error);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Downloads that survive poor links: a broken transfer resumed by the next run, active mode
-// that cannot get through, and the progress shown while the package arrives.
+// that cannot get through, and the progress reported while the package arrives.
 #include "update/update_run_fixture.hpp"
 
 #include <sstream>
@@ -55,22 +55,20 @@ class ResilientDownload : public UpdateRun {
         for (const auto& e : fs::directory_iterator(app))
             if (e.path().filename().string().starts_with("Fiscal2"))
                 fs::remove(e.path());
-        window.BitBtn1.set_enabled(true);
+        fresh_events();
     }
 
-    // A run whose transfer breaks off; the user then presses "Fechar". Returns the status
-    // text the failure left.
-    std::string failing_run() {
+    // A run whose transfer breaks off; the user then presses "Fechar". Returns the FTP
+    // session's state the failure left.
+    int failing_run() {
         EXPECT_THROW(run(), Error);
-        std::string status = window.StatusBar1.text();
-        if (ftpupdate.Connected())
-            ftpupdate.Disconnect();
-        return status;
+        const int state = events.last_state();
+        session.disconnect();
+        return state;
     }
 
     void expect_installed(const std::string& package) {
-        EXPECT_EQ(window.Gauge1.progress(), 100);
-        EXPECT_EQ(window.StatusBar1.text(), "Desconectado!");
+        EXPECT_EQ(events.last_state(), net::hsDisconnected);
         ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
         EXPECT_EQ(test::read_file(app / "Fiscal.exe"), package);
         EXPECT_FALSE(fs::exists(record));
@@ -115,8 +113,14 @@ TEST_F(ResilientDownload, SecondRunResumesOnlyWhenTheServerStillOffersTheSameFil
         run();
         EXPECT_EQ(lines_of(sent_log), std::vector<std::string>{c.sent});
         EXPECT_EQ(sent_command_starting("REST 3333333"), c.rest_sent);
-        // The counter counts the whole package, the resumed part included.
-        EXPECT_EQ(window.lblcontador.text(), "Transferidos: 4.882 Kb");
+        // The count covers the whole package, the resumed part included: it starts at the
+        // part kept when the transfer resumed, and ends at the size announced.
+        ASSERT_FALSE(events.progress.empty());
+        if (c.sent == "RETR 3333333 1666667") {
+            EXPECT_GE(events.progress.front(), static_cast<int64_t>(kTwoThirds));
+        }
+        EXPECT_LE(events.progress.back(), static_cast<int64_t>(c.package.size()));
+        EXPECT_EQ(events.sizes.back(), c.package.size());
         expect_installed(c.package);
     }
 }
@@ -131,17 +135,16 @@ TEST_F(ResilientDownload, ResumesAfterACutConnectionAgainstRealServers) {
         std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package;
         // The first run's connection is cut once part of the package has arrived.
         start(kind);
-        window.BitBtn1.set_enabled(true);
         bool cut = false;
-        pump_hook = [&] {
+        events.on_pump = [&] {
             std::error_code ec;
             if (!cut && fs::file_size(partial, ec) > 0 && !ec) {
                 cut = true;
-                ftpupdate.Disconnect();
+                session.ftp().Disconnect();
             }
         };
         failing_run();
-        pump_hook = nullptr;
+        events.on_pump = nullptr;
         ASSERT_TRUE(cut);
         const auto kept = fs::file_size(partial);
         ASSERT_GT(kept, 0u);
@@ -150,9 +153,11 @@ TEST_F(ResilientDownload, ResumesAfterACutConnectionAgainstRealServers) {
         struct stat before {};
         ASSERT_EQ(::stat(partial.c_str(), &before), 0);
 
-        window.BitBtn1.set_enabled(true);
+        fresh_events();
         run();
-        EXPECT_EQ(window.lblcontador.text(), "Transferidos: 4.882 Kb");
+        ASSERT_FALSE(events.progress.empty());
+        EXPECT_GE(events.progress.front(), static_cast<int64_t>(kept));
+        EXPECT_EQ(events.sizes.back(), kPackageSize);
         expect_installed(package);
         // The package put in place is the partial file, appended to: a full download would
         // have created a new one.
@@ -171,7 +176,6 @@ TEST_F(ResilientDownload, ServerThatCannotConnectBackIsReachedInPassiveMode) {
         fresh_installation();
         std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package;
         start_fault_server({c.fault});
-        window.BitBtn1.set_enabled(true);
         run();
         EXPECT_TRUE(sent_command_starting("PORT "));
         EXPECT_TRUE(sent_command_starting("PASV"));
@@ -183,7 +187,7 @@ TEST_F(ResilientDownload, ActiveOnlyModeStillFailsWhereTheServerCannotConnectBac
     std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(1000);
     start_fault_server({"active-425"});
     settings.FtpMode = FtpModeSetting::Active;
-    EXPECT_EQ(failing_run(), "Abortado!");
+    EXPECT_EQ(failing_run(), net::ftpAborted);
     EXPECT_FALSE(sent_command_starting("PASV"));
 }
 
@@ -192,26 +196,21 @@ TEST_F(ResilientDownload, GaugeAndCounterGrowWhileASlowPackageArrives) {
     std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package;
     fresh_installation();
     start_fault_server({"slow-data"}, {"--delay-ms", "40"});
-    std::vector<int> gauge;
-    std::vector<std::string> counter;
-    window.listener = [&](const Control& c) {
-        if (&c == &window.Gauge1)
-            gauge.push_back(c.progress());
-        if (&c == &window.lblcontador)
-            counter.push_back(c.text());
-    };
     run();
+    // The count grows in steps while the package arrives, never backwards, and ends at the
+    // whole package; the size it is measured against is the one announced.
     int between = 0;
-    for (size_t i = 0; i < gauge.size(); ++i) {
-        if (gauge[i] > 0 && gauge[i] < 100)
+    for (size_t i = 0; i < events.progress.size(); ++i) {
+        if (events.progress[i] > 0 && events.progress[i] < 200'000)
             ++between;
-        if (i > 0 && gauge[i] != 100) {
-            EXPECT_GT(gauge[i], gauge[i - 1]); // only changes are shown, and only upwards
+        if (i > 0) {
+            EXPECT_GE(events.progress[i], events.progress[i - 1]);
         }
     }
     EXPECT_GE(between, 3);
-    ASSERT_GE(counter.size(), 3u);
-    EXPECT_EQ(counter.back(), "Transferidos: 195 Kb");
+    ASSERT_GE(events.progress.size(), 3u);
+    EXPECT_LE(events.progress.back(), 200'000);
+    EXPECT_EQ(events.sizes.back(), 200'000u);
     expect_installed(package);
 }
 

@@ -35,15 +35,15 @@ TEST_F(UpdateRun, DatabaseScriptRunsOnlyWhenTheTagDiffersExactly) {
         std::ofstream(app / "VOG.exe", std::ios::binary) << "old program";
         ctx.TargetExe = "VOG.exe";
         ctx.BaseTag = "BASE/0002";
-        database = db::make_erp_database();
+        fresh_events();
 
         run();
 
-        EXPECT_EQ(closes, 1);
-        EXPECT_TRUE(application.attentions.empty());
-        for (const auto& m : application.messages)
+        EXPECT_EQ(events.closes, 1);
+        EXPECT_TRUE(events.unreachable.empty());
+        for (const auto& m : events.messages)
             ADD_FAILURE() << m;
-        database.reset(); // the run's connection ends with the program
+        session.database().Close(); // the run's connection ends with the program
         auto rows = db.query("SELECT FONE, REGISTRO FROM PR010");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][0], c.fone_after ? std::optional<std::string>(c.fone_after)
@@ -54,7 +54,6 @@ TEST_F(UpdateRun, DatabaseScriptRunsOnlyWhenTheTagDiffersExactly) {
         for (const auto& e : fs::directory_iterator(app))
             if (e.path().filename().string().starts_with("VOG2"))
                 fs::remove(e.path());
-        closes = 0;
     }
 }
 

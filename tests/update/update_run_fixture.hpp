@@ -1,16 +1,14 @@
 #pragma once
-// The updater window with its FTP client wired as the form wires it, an installation folder,
-// an FTP root and the updater's current directory, for runs of "Atualizar" against real
-// servers.
+// The update session reporting to a recording sink, an installation folder, an FTP root and
+// the updater's current directory, for runs of "Atualizar" against real servers.
 #include "core/error.hpp"
-#include "database/erp_connection.hpp"
 #include "support/peers.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wait.hpp"
 #include "update/current_dir.hpp"
-#include "update/recording_application.hpp"
+#include "update/recording_events.hpp"
 #include "update/swap_script.hpp"
-#include "update/update_run.hpp"
+#include "update/update_session.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -42,28 +40,19 @@ inline std::string package_bytes(std::size_t n) {
 
 using test::wait_until;
 
-// The updater window with its FTP client wired as the form wires it, an installation
-// folder, an FTP root and the updater's current directory.
+// The update session reporting to a recording sink, an installation folder, an FTP root and
+// the updater's current directory.
 class UpdateRun : public ::testing::Test {
   protected:
     test::TempDir dir;
     fs::path app = dir.path() / "VOG erp";
     fs::path ftp_root = dir.path() / "ftp";
     fs::path work = dir.path() / "cwd";
-    UpdaterWindow window;
     RunContext ctx;
     Settings settings;
-    test::RecordingApplication application;
-    std::function<void()> pump_hook;
-    net::FtpClient ftpupdate{[this] {
-        application.ProcessMessages();
-        if (pump_hook)
-            pump_hook();
-    }};
-    std::unique_ptr<db::ErpDatabase> database = db::make_erp_database();
-    std::vector<std::string> status_texts;
-    std::vector<int> pauses;
-    int closes = 0;
+    test::RecordingEvents events;
+    UpdateSession session{events};
+    int fechar_presses = 0;
     std::optional<test::FtpPeer> peer;
 
     UpdateRun() {
@@ -76,14 +65,14 @@ class UpdateRun : public ::testing::Test {
         ctx.AppFolder = app.string() + "/";
         ctx.PackageName = "VOG.tmp";
         ctx.TargetExe = "Fiscal.exe";
-        window.listener = [this](const Control& c) {
-            if (&c == &window.StatusBar1)
-                status_texts.push_back(c.text());
-        };
-        ftpupdate.OnStatus = [this](int s, const std::string& t) { ftpupdateStatus(window, s, t); };
-        ftpupdate.OnWorkEnd = [this](net::WorkMode m) { ftpupdateWorkEnd(window, m); };
-        ftpupdate.OnWork = [this](int64_t received) { ftpupdateWork(window, received); };
-        window.BitBtn1.set_enabled(true);
+        fresh_events();
+    }
+
+    // Nothing reported yet, as for a new run.
+    void fresh_events() {
+        events = test::RecordingEvents();
+        // The program closes when the run asks it to: the connection ends with it.
+        events.on_close = [this] { session.disconnect(); };
     }
 
     void start(Peer kind, const std::vector<std::string>& options = {}) {
@@ -99,34 +88,23 @@ class UpdateRun : public ::testing::Test {
         settings.FtpPassword = peer->password;
     }
 
-    // The window's close routine.
-    void bfecharClick() {
-        ++closes;
-        if (ftpupdate.Connected())
-            ftpupdate.Disconnect();
-        application.Terminate();
+    // The user presses "Fechar".
+    void fechar() {
+        ++fechar_presses;
+        session.disconnect();
     }
 
     void run() {
         test::CurrentDir here(work);
-        UpdateRunParts parts{window,
-                             ctx,
-                             settings,
-                             application,
-                             ftpupdate,
-                             *database,
-                             (work / "updater").string(),
-                             [this](int ms) { pauses.push_back(ms); },
-                             [this] { bfecharClick(); }};
-        BitBtn1Click(parts);
+        session.run_update(ctx, settings, (work / "updater").string());
     }
 
-    void expect_stopped_window() {
-        EXPECT_FALSE(window.BitBtn1.enabled());
-        EXPECT_FALSE(window.Memo1.visible());
-        EXPECT_EQ(window.Label2.text(), "Por favor Aguarde o processo terminar...");
+    // A run that stopped before the swap: it had begun, and nothing was swapped or paused.
+    void expect_stopped_run() {
+        EXPECT_EQ(events.runs_started, 1);
         EXPECT_FALSE(fs::exists(work / kShellScriptName));
-        EXPECT_TRUE(pauses.empty());
+        EXPECT_TRUE(events.pauses.empty());
+        EXPECT_EQ(events.closes, 0);
     }
 };
 

@@ -1,18 +1,15 @@
-// "Atualizar" against real FTP servers: the window's texts, the files in TEMP, the swap.
+// "Atualizar" against real FTP servers: what the run reports, the files in TEMP, the swap.
 #include "core/error.hpp"
 #include "update/update_run_fixture.hpp"
 
 namespace vuz::update {
 namespace {
 
-// The listing, the checksum file the server does not have (its 550 aborts that transfer),
-// then the package.
-const std::vector<std::string> kSuccessTexts = {
-    "Conectando..", "Conectado ao Servidor FTP! Aguarde..",
-    "Lendo...",     "Transferindo..",
-    "Lendo...",     "Transferindo..",
-    "Lendo...",     "Desconectando..",
-    "Desconectado!"};
+// The listing, then the package; the checksum file the server does not have is fetched
+// quietly.
+const std::vector<int> kSuccessStates = {
+    net::hsConnecting, net::hsConnected, net::ftpReady,        net::ftpTransfer,   net::ftpReady,
+    net::ftpTransfer,  net::ftpReady,    net::hsDisconnecting, net::hsDisconnected};
 
 TEST_F(UpdateRun, DownloadsSwapsAndClosesAgainstEachServer) {
     for (Peer kind : {Peer::Pyftpdlib, Peer::Vsftpd, Peer::FaultServer}) {
@@ -20,9 +17,7 @@ TEST_F(UpdateRun, DownloadsSwapsAndClosesAgainstEachServer) {
             continue;
         SCOPED_TRACE(static_cast<int>(kind));
         fs::remove_all(app / "TEMP");
-        status_texts.clear();
-        pauses.clear();
-        closes = 0;
+        fresh_events();
         const std::string package = package_bytes(5'000'000);
         std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package;
         std::ofstream(app / "Fiscal.exe", std::ios::binary) << "old program";
@@ -33,19 +28,23 @@ TEST_F(UpdateRun, DownloadsSwapsAndClosesAgainstEachServer) {
 
         run();
 
-        EXPECT_EQ(status_texts, kSuccessTexts);
-        EXPECT_EQ(window.Gauge1.progress(), 100);
-        EXPECT_EQ(window.lblstatus.text(), "Download!!");
-        EXPECT_EQ(window.lblcontador.text(), "Transferidos: 4.882 Kb");
-        EXPECT_FALSE(window.BitBtn1.enabled());
-        EXPECT_FALSE(window.Memo1.visible());
-        EXPECT_EQ(window.Label2.text(), "Por favor Aguarde o processo terminar...");
-        EXPECT_EQ(pauses, std::vector<int>{3000});
-        EXPECT_EQ(closes, 1);
-        EXPECT_FALSE(ftpupdate.Connected());
-        EXPECT_TRUE(application.messages.empty());
+        EXPECT_EQ(events.states, kSuccessStates);
+        EXPECT_EQ(events.runs_started, 1);
+        EXPECT_FALSE(events.listing_lines.empty());
+        // The figures count with the size the server announced, the whole package arrived
+        // and the last transfer was a download.
+        EXPECT_EQ(events.sizes, (std::vector<uint32_t>{0, 5'000'000}));
+        ASSERT_FALSE(events.progress.empty());
+        EXPECT_LE(events.progress.back(), 5'000'000);
+        ASSERT_FALSE(events.ended.empty());
+        EXPECT_EQ(events.ended.back(), net::WorkMode::Read);
+        EXPECT_FALSE(events.written);
+        EXPECT_EQ(events.pauses, std::vector<int>{3000});
+        EXPECT_EQ(events.closes, 1);
+        EXPECT_FALSE(session.ftp().Connected());
+        EXPECT_TRUE(events.messages.empty());
         // The database step is only for VOG.exe: no connection was attempted.
-        EXPECT_TRUE(application.attentions.empty());
+        EXPECT_TRUE(events.unreachable.empty());
 
         // The swap script started by the run puts the package in place.
         ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
@@ -63,19 +62,16 @@ TEST_F(UpdateRun, MissingPackageAbortsAndLeavesTheConnectionForFechar) {
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(window.StatusBar1.text(), "Abortado!");
-    EXPECT_EQ(window.Gauge1.progress(), 0);
+    EXPECT_EQ(events.last_state(), net::ftpAborted);
+    EXPECT_TRUE(events.progress.empty());
     ASSERT_TRUE(fs::exists(app / "TEMP" / "VOG.tmp"));
     EXPECT_EQ(fs::file_size(app / "TEMP" / "VOG.tmp"), 0u);
-    expect_stopped_window();
-    EXPECT_EQ(closes, 0);
-    EXPECT_TRUE(ftpupdate.Connected());
+    expect_stopped_run();
+    EXPECT_TRUE(session.ftp().Connected());
 
-    bfecharClick(); // "Fechar"
-    EXPECT_FALSE(ftpupdate.Connected());
-    EXPECT_EQ(window.StatusBar1.text(), "Desconectado!");
-    EXPECT_EQ(window.Gauge1.progress(), 100);
-    EXPECT_TRUE(application.Terminated());
+    fechar();
+    EXPECT_FALSE(session.ftp().Connected());
+    EXPECT_EQ(events.last_state(), net::hsDisconnected);
 }
 
 TEST_F(UpdateRun, FecharDuringTheDownloadStopsTheRunAndEndsTheProgram) {
@@ -83,32 +79,30 @@ TEST_F(UpdateRun, FecharDuringTheDownloadStopsTheRunAndEndsTheProgram) {
     start(Peer::FaultServer, {"--fault", "slow-data", "--delay-ms", "300"});
     // "Fechar" clicked while the package transfer waits for data (the pump runs after
     // each quarter second without data).
-    pump_hook = [this] {
-        if (closes == 0 && window.StatusBar1.text() == "Transferindo.." &&
-            window.lblstatus.text() == "Download!!")
-            bfecharClick();
+    events.on_pump = [this] {
+        if (fechar_presses == 0 && events.last_state() == net::ftpTransfer && !events.ended.empty())
+            fechar();
     };
     EXPECT_THROW(run(), Error);
-    EXPECT_EQ(closes, 1);
-    EXPECT_TRUE(application.Terminated());
-    EXPECT_FALSE(ftpupdate.Connected());
-    expect_stopped_window();
+    EXPECT_EQ(fechar_presses, 1);
+    EXPECT_FALSE(session.ftp().Connected());
+    expect_stopped_run();
 }
 
 TEST_F(UpdateRun, OpenConnectionSkipsTheDownload) {
     start(Peer::Pyftpdlib);
-    ftpupdate.Connect({settings.FtpHost, settings.FtpPort},
-                      {settings.FtpUser, settings.FtpPassword});
+    session.ftp().Connect({settings.FtpHost, settings.FtpPort},
+                          {settings.FtpUser, settings.FtpPassword});
     std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << "never fetched";
     fs::create_directories(app / "TEMP");
     std::ofstream(app / "TEMP" / "VOG.tmp", std::ios::binary) << package_bytes(1000);
-    status_texts.clear();
+    events.states.clear();
 
     run();
 
-    EXPECT_EQ(application.messages, std::vector<std::string>{"Conectado no FTP"});
-    EXPECT_EQ(status_texts, (std::vector<std::string>{"Desconectando..", "Desconectado!"}));
-    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(events.messages, std::vector<std::string>{"Conectado no FTP"});
+    EXPECT_EQ(events.states, (std::vector<int>{net::hsDisconnecting, net::hsDisconnected}));
+    EXPECT_EQ(events.closes, 1);
     ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
     EXPECT_EQ(test::read_file(app / "Fiscal.exe"), package_bytes(1000));
 }
@@ -117,9 +111,9 @@ TEST_F(UpdateRun, ServerWithoutSizeShowsTheBytesWritten) {
     std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(5'000'000);
     start(Peer::FaultServer, {"--fault", "size-nonumber"});
     run();
-    EXPECT_EQ(window.BytesToTransfer, 0xFFFFFFFFu);
-    EXPECT_EQ(window.lblcontador.text(), "Transferidos: 4.882 Kb");
-    EXPECT_EQ(window.StatusBar1.text(), "Desconectado!");
+    EXPECT_EQ(events.sizes.back(), kUnknownPackageSize);
+    EXPECT_EQ(events.written, 5'000'000u);
+    EXPECT_EQ(events.last_state(), net::hsDisconnected);
     EXPECT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
 }
 
@@ -131,12 +125,11 @@ TEST_F(UpdateRun, MainProgramInAnyCaseGoesThroughTheDatabase) {
         std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(1000);
         start(Peer::Pyftpdlib);
         ctx.TargetExe = target;
-        application.attentions.clear();
+        fresh_events();
         EXPECT_ANY_THROW(run());
-        EXPECT_EQ(application.attentions.size(), 1u);
-        EXPECT_TRUE(application.Terminated());
-        EXPECT_EQ(window.StatusBar1.text(), "Desconectado!"); // the download came first
-        expect_stopped_window();
+        EXPECT_EQ(events.unreachable.size(), 1u);            // the program is to end
+        EXPECT_EQ(events.last_state(), net::hsDisconnected); // the download came first
+        expect_stopped_run();
         peer.reset();
     }
 }
@@ -145,10 +138,10 @@ TEST_F(UpdateRun, RefusedPackageNameStopsBeforeConnecting) {
     start(Peer::Pyftpdlib);
     ctx.PackageName = "../VOG.tmp";
     EXPECT_THROW(run(), Error);
-    EXPECT_TRUE(status_texts.empty());
-    EXPECT_FALSE(ftpupdate.Connected());
+    EXPECT_TRUE(events.states.empty());
+    EXPECT_FALSE(session.ftp().Connected());
     EXPECT_FALSE(fs::exists(app / "TEMP")); // a refusal writes nothing
-    expect_stopped_window();
+    expect_stopped_run();
 }
 
 } // namespace
@@ -167,8 +160,8 @@ TEST_F(UpdateRun, TempThatCannotBeMadeFailsAsTheDownloadsFile) {
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("Cannot create file"), std::string::npos) << e.what();
     }
-    expect_stopped_window();
-    EXPECT_TRUE(ftpupdate.Connected());
+    expect_stopped_run();
+    EXPECT_TRUE(session.ftp().Connected());
 }
 
 TEST_F(UpdateRun, PackageFailingACheckIsRemovedAndNothingIsSwapped) {
@@ -240,8 +233,7 @@ TEST_F(UpdateRun, PackageFailingACheckIsRemovedAndNothingIsSwapped) {
         if (c.checksum_file)
             std::ofstream(ftp_root / "VOG.tmp.sha256", std::ios::binary) << *c.checksum_file;
         std::ofstream(app / "Fiscal.exe", std::ios::binary) << "old program";
-        pauses.clear();
-        closes = 0;
+        fresh_events();
         ctx.PublishedVersion = c.published;
         if (c.server_options.empty())
             start(Peer::Pyftpdlib);
@@ -260,14 +252,12 @@ TEST_F(UpdateRun, PackageFailingACheckIsRemovedAndNothingIsSwapped) {
                 EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
                 EXPECT_TRUE(std::string(e.what()).starts_with("Atualização cancelada: "));
             }
-            expect_stopped_window();
-            EXPECT_EQ(closes, 0);
+            expect_stopped_run();
             EXPECT_FALSE(fs::exists(app / "TEMP" / "VOG.tmp"));
             EXPECT_FALSE(fs::exists(app / "TEMP" / "VOG.tmp.sha256"));
             EXPECT_EQ(test::read_file(app / "Fiscal.exe"), "old program");
         }
-        if (ftpupdate.Connected())
-            ftpupdate.Disconnect();
+        session.disconnect();
         peer.reset();
     }
 }
@@ -284,10 +274,10 @@ TEST_F(UpdateRun, ScriptThatCannotBeWrittenIsRefusedBeforeConnecting) {
                   std::string::npos)
             << e.what();
     }
-    EXPECT_TRUE(status_texts.empty());
+    EXPECT_TRUE(events.states.empty());
     EXPECT_FALSE(fs::exists(app / "TEMP"));
-    EXPECT_FALSE(window.BitBtn1.enabled());
-    EXPECT_TRUE(pauses.empty());
+    EXPECT_EQ(events.runs_started, 1);
+    EXPECT_TRUE(events.pauses.empty());
 }
 
 } // namespace

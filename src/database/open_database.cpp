@@ -15,7 +15,8 @@ const char* const kConnectionFailed =
 
 } // namespace
 
-void ConexaoFB(ErpDatabase& db, const RunContext& ctx, const Settings& settings, Application& app) {
+void open_erp_database(ErpDatabase& db, const RunContext& ctx, const Settings& settings,
+                       DatabaseEvents& events) {
     const std::string path = ctx.AppFolder + "ConfigPersonal.ini";
     const std::string servidor = platform::read_profile_string(path, "SISCONF", "Servidor");
     const std::string database = platform::read_profile_string(path, "SISCONF", "DataBase");
@@ -37,12 +38,10 @@ void ConexaoFB(ErpDatabase& db, const RunContext& ctx, const Settings& settings,
     } catch (const std::exception& e) {
         log::record(std::string("Banco: conexão falhou: ") + e.what());
         log::set_outcome("banco de dados não conectado");
-        app.ShowAttention(kConnectionFailed);
-        app.Terminate();
+        events.database_unreachable(kConnectionFailed);
         throw;
     } catch (...) {
-        app.ShowAttention(kConnectionFailed);
-        app.Terminate();
+        events.database_unreachable(kConnectionFailed);
         throw;
     }
 }

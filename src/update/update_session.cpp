@@ -1,0 +1,97 @@
+#include "update/update_session.hpp"
+
+#include "core/text.hpp"
+#include "core/utf8_path.hpp"
+#include "log/update_log.hpp"
+#include "update/package_check.hpp"
+#include "update/swap_step.hpp"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace vuz::update {
+
+namespace {
+
+// A package that failed a check must not be left for a later swap to pick up.
+void verify_or_remove(const PackageFacts& facts) {
+    try {
+        verify_package(facts);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(utf8_path(facts.path), ignored);
+        throw;
+    }
+}
+
+} // namespace
+
+UpdateSession::UpdateSession(UpdateEvents& events, std::unique_ptr<db::ErpDatabase> database)
+    : events_(events), ftp_([&events] { events.pump(); }), database_(std::move(database)) {
+    ftp_.OnStatus = [&events](int state, const std::string& text) { events.status(state, text); };
+    ftp_.OnWorkEnd = [&events](net::WorkMode mode) { events.transfer_ended(mode); };
+    ftp_.OnWork = [&events](int64_t received) { events.transfer_progress(received); };
+}
+
+UpdateSession::~UpdateSession() = default;
+
+void UpdateSession::disconnect() {
+    if (ftp_.Connected())
+        ftp_.Disconnect();
+}
+
+void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
+                               const std::string& exe_path) {
+    log::record("Atualização: pacote " + ctx.PackageName + ", programa " + ctx.TargetExe);
+    try {
+        events_.run_started();
+
+        // Whatever depends only on the run context is refused before anything is written,
+        // downloaded or upgraded: the names end up in paths and in a command script.
+        check_swap_context(ctx, exe_path, log::current_path());
+
+        // A TEMP that cannot be made shows up as the download's failure to create its file.
+        std::error_code ignored;
+        std::filesystem::create_directories(utf8_path(ctx.AppFolder + "TEMP"), ignored);
+
+        events_.transfer_size(0);
+
+        PackageFacts facts;
+        facts.path = package_destination(ctx);
+        facts.package_name = ctx.PackageName;
+        facts.published_version = ctx.PublishedVersion;
+        if (ftp_.Connected()) {
+            log::record("Download pulado: a conexão FTP já estava aberta");
+            events_.message("Conectado no FTP");
+        } else {
+            DownloadedPackage got = download_package(ctx, settings);
+            facts.reported_size = got.reported_size;
+            facts.sha256 = std::move(got.sha256);
+        }
+        // Nothing irreversible has happened yet: a package that fails here upgrades nothing.
+        verify_or_remove(facts);
+
+        // A database whose script did not complete keeps the program it has; the next run
+        // offers the update again. The step has reported its message.
+        if (upper_az(ctx.TargetExe) == "VOG.EXE" && !update_database(ctx, settings)) {
+            log::set_outcome("atualização interrompida: o banco de dados não completou o script; "
+                             "o programa antigo fica");
+            return;
+        }
+
+        write_and_start_swap_script(ctx, exe_path, log::current_path());
+
+        log::set_outcome("atualização concluída; o script de troca segue sozinho");
+        events_.pause(3000);
+        events_.close();
+    } catch (const std::exception& e) {
+        // The run catches nothing: the failure travels on to whoever shows it, and the log
+        // keeps what is shown.
+        log::record(std::string("Atualização interrompida: ") + e.what());
+        log::set_outcome(std::string("atualização interrompida: ") + e.what());
+        throw;
+    }
+}
+
+} // namespace vuz::update

@@ -1,0 +1,50 @@
+#pragma once
+// The update behind "Atualizar": download, database step, swap script, close. The session
+// owns the FTP client and the database connection for the program's life, and reports
+// everything the user is to see through UpdateEvents.
+#include "core/run_context.hpp"
+#include "core/settings.hpp"
+#include "database/erp_connection.hpp"
+#include "net/ftp_client.hpp"
+#include "update/package_download.hpp"
+#include "update/update_events.hpp"
+
+#include <memory>
+#include <string>
+
+namespace vuz::update {
+
+class UpdateSession {
+  public:
+    // The FTP session's state and transfer figures go to `events` from now on, also those of
+    // a disconnect outside a run; `events` must outlive the session.
+    explicit UpdateSession(UpdateEvents& events,
+                           std::unique_ptr<db::ErpDatabase> database = db::make_erp_database());
+    ~UpdateSession();
+    UpdateSession(const UpdateSession&) = delete;
+    UpdateSession& operator=(const UpdateSession&) = delete;
+
+    // The whole run. `exe_path` is the updater's own full path. Catches nothing: a failure
+    // stops the run where it happened and travels out, the connection left as it was.
+    void run_update(const RunContext& ctx, const Settings& settings, const std::string& exe_path);
+
+    // Log in, list, checksum file, size, get, disconnect. Catches nothing.
+    DownloadedPackage download_package(const RunContext& ctx, const Settings& settings);
+
+    // Opens the ERP's database and, when its tag is not exactly ctx.BaseTag, runs the
+    // script. False when the script did not complete; its message has been reported.
+    bool update_database(const RunContext& ctx, const Settings& settings);
+
+    // Ends the FTP session when it is open ("Fechar").
+    void disconnect();
+
+    net::FtpClient& ftp() { return ftp_; }
+    db::ErpDatabase& database() { return *database_; }
+
+  private:
+    UpdateEvents& events_;
+    net::FtpClient ftp_;
+    std::unique_ptr<db::ErpDatabase> database_;
+};
+
+} // namespace vuz::update
