@@ -16,6 +16,9 @@ std::string trim_ctl(std::string_view s);
 // Each byte becomes the character of the same code (ISO-8859-1 to UTF-8).
 std::string latin1_to_utf8(std::string_view s);
 
+// Appends the UTF-8 bytes of the code point `c` (at most U+10FFFF) to `out`.
+void append_utf8(std::string& out, char32_t c);
+
 // UTF-8 to ISO-8859-1; a character ISO-8859-1 cannot hold, or a malformed sequence, becomes '?'.
 std::string utf8_to_latin1(std::string_view s);
 

@@ -22,24 +22,6 @@ std::string_view strip(std::string_view s) {
     return s;
 }
 
-void put_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Keeps well-formed UTF-8 as it is; each faulty sequence becomes U+FFFD.
 std::string checked_utf8(std::string_view in) {
     std::string out;
@@ -63,7 +45,7 @@ std::string checked_utf8(std::string_view in) {
             out.append(in.substr(i, len));
             i += len;
         } else {
-            put_utf8(out, 0xFFFD);
+            append_utf8(out, 0xFFFD);
             ++i;
         }
     }
@@ -92,7 +74,7 @@ std::string windows1252(std::string_view in) {
         char32_t c = b;
         if (b >= 0x80 && b <= 0x9F && cp1252_high[b - 0x80] != 0)
             c = cp1252_high[b - 0x80];
-        put_utf8(out, c);
+        append_utf8(out, c);
     }
     return out;
 }

@@ -89,18 +89,7 @@ std::optional<std::string> to_oem_code_page(std::string_view utf8) {
 }
 
 std::optional<std::string> to_ansi_code_page(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        auto c = next_code_point(utf8, i);
-        if (!c)
-            return std::nullopt;
-        auto b = cp1252_byte(*c);
-        if (!b)
-            return std::nullopt;
-        out += *b;
-    }
-    return out;
+    return convert(utf8, cp1252_byte);
 }
 
 std::string from_ansi_code_page(std::string_view bytes) {

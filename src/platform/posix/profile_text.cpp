@@ -1,5 +1,6 @@
 #include "platform/posix/profile_text.hpp"
 
+#include "core/text.hpp"
 #include "platform/ansi_code_page.hpp"
 
 #include <cstdint>
@@ -54,24 +55,6 @@ bool valid_utf8(std::string_view s) {
         i += extra + 1;
     }
     return true;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // UTF-16 after its mark to UTF-8; a lone surrogate becomes U+FFFD, an odd last byte is
