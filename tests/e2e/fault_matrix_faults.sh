@@ -194,6 +194,9 @@ fault_win() {
     ;;
   package_held)
     fm_row_install
+    # The old program is held a while too, so that the script's first rename waits until the
+    # package is surely held, however slowly the holder starts.
+    fm_hold_file "$DEMO_INSTALL/modulo.exe" 25 read || return 1
     ROW_DURING=during_win_package_held
     ;;
   package_deleted)
@@ -216,7 +219,7 @@ fault_win() {
   esac
 }
 during_win_package_held() {
-  fm_wait_package_complete && fm_hold_file "$DEMO_INSTALL/TEMP/modulo.tmp" 20
+  fm_wait_package_complete && fm_hold_file "$DEMO_INSTALL/TEMP/modulo.tmp" 45
 }
 
 # --- Firebird -----------------------------------------------------------------------------------
