@@ -32,12 +32,16 @@ const std::array<Key, 8> kKeys{{
     {"DbPassword", "VUZURE_DB_PASSWORD", true, &Settings::DbPassword},
 }};
 
-// FtpMode is read on its own below: it is a choice, not a text.
+// FtpMode is read on its own below: it is a choice, not a text; so is NetworkTimeout, a
+// number of seconds.
 const Key kFtpModeKey{"FtpMode", "VUZURE_FTP_MODE", false, nullptr};
+const Key kTimeoutKey{"NetworkTimeout", "VUZURE_NETWORK_TIMEOUT", false, nullptr};
 
 const Key* find_key(const std::string& name) {
     if (name == kFtpModeKey.name)
         return &kFtpModeKey;
+    if (name == kTimeoutKey.name)
+        return &kTimeoutKey;
     for (const Key& key : kKeys)
         if (name == key.name)
             return &key;
@@ -87,6 +91,37 @@ uint16_t parse_port(const std::string& text, const std::string& source) {
     if (!ok || value == 0 || value > 65535)
         throw Error(source + ": 'FtpPort' deve ser um número de 1 a 65535, não '" + text + "'");
     return static_cast<uint16_t>(value);
+}
+
+std::chrono::seconds parse_timeout(const std::string& text, const std::string& source) {
+    uint32_t value = 0;
+    bool ok = !text.empty() && text.size() <= 4;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            ok = false;
+        else
+            value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (!ok || value == 0 || value > 3600)
+        throw Error(source + ": 'NetworkTimeout' deve ser um número de segundos de 1 a 3600, não '" +
+                    text + "'");
+    return std::chrono::seconds(value);
+}
+
+// The value of `key` from the environment or the file, with where it came from.
+std::optional<std::string> optional_value(const Key& key,
+                                          const std::map<std::string, std::string>& values,
+                                          const EnvironmentLookup& environment,
+                                          const std::string& path, std::string& source) {
+    std::optional<std::string> value;
+    source = "Arquivo de configurações " + path;
+    if (auto it = values.find(key.name); it != values.end() && !it->second.empty())
+        value = it->second;
+    if (auto env = environment(key.variable); env && !env->empty()) {
+        value = *env;
+        source = "Variável de ambiente " + std::string(key.variable);
+    }
+    return value;
 }
 
 bool starts_with_http(const std::string& url) {
@@ -166,6 +201,11 @@ Settings load_settings(const std::string& app_folder, const EnvironmentLookup& e
                 throw Error(source + ": 'FtpMode' deve ser active, passive ou auto, não '" + *mode +
                             "'");
         }
+    }
+    {
+        std::string source;
+        if (auto timeout = optional_value(kTimeoutKey, values, environment, path, source))
+            settings.NetworkTimeout = parse_timeout(trim_ctl(*timeout), source);
     }
     return settings;
 }

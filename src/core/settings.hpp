@@ -2,6 +2,7 @@
 // The build's fixed values: read from "VUZure_zidarivozi.settings" beside the executable,
 // each overridable by an environment variable (names in the README). Passwords are never
 // part of a message or of any output.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +26,11 @@ struct Settings {
     std::string DbPassword;
 
     FtpModeSetting FtpMode = FtpModeSetting::Auto;
+
+    // "NetworkTimeout" or VUZURE_NETWORK_TIMEOUT, in seconds (1 to 3600): the longest a fetch
+    // from the site may take in all, and an FTP server may stay silent on a reply; a package
+    // transfer fails when less than 1 KiB a second arrives over that many seconds.
+    std::chrono::seconds NetworkTimeout{60};
 
     // The update log's file: "LogFile" or VUZURE_LOG_FILE, where an empty value turns the
     // log off; a relative path lies in the program's folder. Default: the program's folder +

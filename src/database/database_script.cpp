@@ -2,6 +2,7 @@
 #include "database/erp_connection.hpp"
 #include "database/parameter_check.hpp"
 #include "database/script_blocks.hpp"
+#include "database/script_progress.hpp"
 #include "log/update_log.hpp"
 #include "net/http_client.hpp"
 
@@ -21,6 +22,27 @@ std::string first_line(const std::string& sql) {
         at = end + 1;
     }
     return {};
+}
+
+// The connection itself is gone: no later statement can run, so the script cannot be said
+// to have been tried to its end.
+bool connection_lost(const Error& e) {
+    const auto* fb = dynamic_cast<const FirebirdError*>(&e);
+    if (!fb)
+        return false;
+    switch (fb->gds_code) {
+    case 335544528L: // isc_shutdown
+    case 335544648L: // isc_conn_lost
+    case 335544721L: // isc_network_error
+    case 335544726L: // isc_net_read_err
+    case 335544727L: // isc_net_write_err
+    case 335544741L: // isc_lost_db_connection
+    case 335544856L: // isc_att_shutdown
+    case 335544971L: // isc_net_server_shutdown
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string failure_text(const Error& e) {
@@ -44,6 +66,8 @@ StatementOutcome run_statement(ErpDatabase& db, const std::string& sql) {
         statement.execute();
     } catch (const Error& e) {
         log::record("SQL: " + first_line(sql) + " -> falhou: " + failure_text(e));
+        if (connection_lost(e))
+            throw;
         return StatementOutcome::Failed; // dropped; its transaction stays open for the next one
     }
     try {
@@ -57,20 +81,27 @@ StatementOutcome run_statement(ErpDatabase& db, const std::string& sql) {
 }
 
 bool apply_database_script(ErpDatabase& db, std::vector<std::string> lines, const std::string& tag,
-                           DatabaseEvents& events) {
+                           DatabaseEvents& events, const ScriptResume& resume) {
     events.block({});
     if (!lines.empty() && lines.front().empty())
         lines.erase(lines.begin());
     events.script(lines);
     bool tag_written = false;
+    int64_t index = 0;
     for_each_block(lines, [&](const ScriptBlock& block) {
+        ++index;
+        if (index <= resume.skip && !block.terminator)
+            return true; // committed by an earlier run
         events.block(block.lines);
         if (block.terminator) {
             write_database_tag(db, tag);
             tag_written = true;
             return false;
         }
-        events.statement(run_statement(db, block.text));
+        const StatementOutcome outcome = run_statement(db, block.text);
+        if (outcome == StatementOutcome::Committed && resume.committed)
+            resume.committed(index);
+        events.statement(outcome);
         events.pause(1000);
         events.block({});
         return true;
@@ -80,12 +111,15 @@ bool apply_database_script(ErpDatabase& db, std::vector<std::string> lines, cons
 
 bool run_database_script(ErpDatabase& db, const RunContext& ctx, const Settings& settings,
                          DatabaseEvents& events) {
+    const bool names_script = ctx.BaseTag.substr(0, 4) == "BASE";
     try {
         net::HttpClient http([&events] { events.pump(); });
         // The script's name is resolved against this file's address.
         const std::string updater_version_url = settings.UpdateSite + "vVURuderevorod.ini";
+        http.BodyLimit = net::http_version_file_limit;
+        http.Deadline = settings.NetworkTimeout;
         events.version_file(http.Get(updater_version_url));
-        if (ctx.BaseTag.substr(0, 4) != "BASE") {
+        if (!names_script) {
             log::record("Script do banco: a tag \"" + ctx.BaseTag + "\" não começa com BASE");
             return true;
         }
@@ -96,17 +130,38 @@ bool run_database_script(ErpDatabase& db, const RunContext& ctx, const Settings&
                 script += c;
         script += ".ini";
         log::record("Script do banco: " + settings.UpdateSite + script);
-        if (apply_database_script(db, split_crlf(http.Get(updater_version_url, script)),
-                                  ctx.BaseTag, events))
-            return true;
-        log::record("Script do banco sem a linha FIM: a tag não foi gravada");
+        http.BodyLimit = net::http_script_limit;
+        const std::string text = http.Get(updater_version_url, script);
+
+        // A run that lost its connection left how far it got: go on after its last commit.
+        const std::string progress_path = script_progress_path(ctx.AppFolder, script);
+        ScriptProgress progress{db.DatabaseName, ctx.BaseTag, script_fingerprint(text), 0};
+        ScriptResume resume;
+        resume.skip = blocks_to_skip(read_script_progress(progress_path), progress);
+        if (resume.skip > 0)
+            log::record("Script do banco: retomado após o bloco " + std::to_string(resume.skip) +
+                        ", o último gravado na execução interrompida");
+        resume.committed = [&](int64_t blocks) {
+            progress.blocks_done = blocks;
+            write_script_progress(progress_path, progress);
+        };
+        const bool tag_written =
+            apply_database_script(db, split_crlf(text), ctx.BaseTag, events, resume);
+        // Every block was tried: a later run starts the script afresh.
+        remove_script_progress(progress_path);
+        if (!tag_written)
+            // Without its "FIM" the tag stays, and the next run offers the script again.
+            log::record("Script do banco sem a linha FIM: a tag não foi gravada");
+        return true;
     } catch (const std::exception& e) {
         log::record(std::string("Script do banco interrompido: ") + e.what());
     } catch (...) {
         log::record("Script do banco interrompido");
     }
     events.message("erro... CONTATE " + upper_az(settings.SupportAddress));
-    return false;
+    // A tag that names no script leaves the database as it is whatever the failure: the
+    // program may go on to its swap.
+    return !names_script;
 }
 
 } // namespace vuz::db

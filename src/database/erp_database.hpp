@@ -5,6 +5,8 @@
 #include "core/settings.hpp"
 #include "database/database_events.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,22 +28,32 @@ std::string read_database_tag(ErpDatabase& db);
 
 // Fetches and runs the database script named by ctx.BaseTag; handles its own failures, which
 // it reports with the message "erro... CONTATE " and the support address.
-// False when the step did not complete (the script could not be fetched, a connection,
-// start or commit error, no "FIM" reached or the tag not written): the program must then
-// stay as it is, or it would run on a database that never got its changes. True also when
-// BaseTag names no script.
+// False when the script did not run to its end (it could not be fetched whole, a connection,
+// start or commit error, the tag not written at "FIM"): the program must then stay as it
+// is, or it would run on a database that never got its changes. True when every block was
+// tried (with or without "FIM"), and when BaseTag names no script, even if the updater's
+// version file could not be fetched (the message is shown all the same).
 bool run_database_script(ErpDatabase& db, const RunContext& ctx, const Settings& settings,
                          DatabaseEvents& events);
 
+// Where a script run picks up: the blocks an earlier, interrupted run committed are passed
+// over without a word or a pause, and each newly committed block is reported by its number
+// (from 1), so it can be recorded.
+struct ScriptResume {
+    int64_t skip = 0;
+    std::function<void(int64_t blocks_done)> committed;
+};
+
 // Runs the script's lines block by block, pausing a second after each statement; on its
 // "FIM" block writes `tag` as the database tag. A leading empty line is dropped. Errors other
-// than a failing statement travel out. True when the "FIM" block was reached and the tag
-// written.
+// than a failing statement (a lost connection among them) travel out. True when the "FIM"
+// block was reached and the tag written.
 bool apply_database_script(ErpDatabase& db, std::vector<std::string> lines, const std::string& tag,
-                           DatabaseEvents& events);
+                           DatabaseEvents& events, const ScriptResume& resume = {});
 
 // Runs one statement in the transaction and commits it. A statement that fails is dropped in
-// silence and leaves the transaction active; an error of the commit travels out.
+// silence and leaves the transaction active; an error of the commit, and a statement that
+// fails because the connection is gone, travel out.
 StatementOutcome run_statement(ErpDatabase& db, const std::string& sql);
 
 // Writes `tag` into REGISTRO of PR010's first row in primary-key order (a new row when the

@@ -63,7 +63,7 @@ void Tfrmproutupdate::BitBtn2Click() {
 
 void Tfrmproutupdate::verificaversao() {
     version::check_published_version(
-        ctx_, [this] { app_.ProcessMessages(); }, *this);
+        ctx_, [this] { app_.ProcessMessages(); }, *this, settings_.NetworkTimeout);
 }
 
 // Each body is read into an empty memo: left below an earlier failed body, its line 1 would

@@ -44,6 +44,15 @@ std::string as_utf8(std::string_view s) {
     return out;
 }
 
+// A C1 control (U+0080 to U+009F) as UTF-8: C2 80 to C2 9F.
+bool c1_control_at(std::string_view s, size_t at) {
+    return static_cast<unsigned char>(s[at]) == 0xC2 && at + 1 < s.size() &&
+           static_cast<unsigned char>(s[at + 1]) >= 0x80 &&
+           static_cast<unsigned char>(s[at + 1]) <= 0x9F;
+}
+
+// `s` is UTF-8. A terminal reads DEL and the C1 controls as commands too, so they become "?"
+// like the C0 controls.
 std::string one_line(std::string_view s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -52,13 +61,29 @@ std::string one_line(std::string_view s) {
             if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
                 ++i;
             out += " | ";
-        } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+        } else if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F') {
             out += '?';
+        } else if (c1_control_at(s, i)) {
+            out += '?';
+            ++i;
         } else {
             out += c;
         }
     }
     return out;
+}
+
+// A server can send megabytes in one reply: the line keeps its start, cut at a character's
+// boundary, and says how much was left out.
+std::string capped(std::string s) {
+    if (s.size() <= kLogLineLimit)
+        return s;
+    size_t cut = kLogLineLimit;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+        --cut;
+    const size_t omitted = s.size() - cut;
+    s.resize(cut);
+    return s + " [... " + std::to_string(omitted) + " bytes omitted]";
 }
 
 std::string time_stamp() {
@@ -75,7 +100,7 @@ std::string time_stamp() {
 std::string LogWriter::line_text(std::string_view text) const {
     // Scrubbed before and after the repairs: a secret may arrive in ISO-8859-1 or split by a
     // line break that the repair joins.
-    return scrubber_.scrub(one_line(as_utf8(scrubber_.scrub(std::string(text)))));
+    return capped(scrubber_.scrub(one_line(as_utf8(scrubber_.scrub(std::string(text))))));
 }
 
 void LogWriter::write(std::string_view text) noexcept {

@@ -9,14 +9,17 @@
 
 namespace vuz::log {
 
+// The longest line text the log keeps, in bytes; the rest of a longer one is left out.
+inline constexpr size_t kLogLineLimit = 4096;
+
 class LogWriter {
   public:
     LogWriter(std::string path, SecretScrubber scrubber)
         : path_(std::move(path)), scrubber_(std::move(scrubber)) {}
 
-    // Never throws. Line breaks inside `text` become " | " and other control characters
-    // "?", so a text from outside cannot forge lines; bytes that are no UTF-8 are read as
-    // ISO-8859-1.
+    // Never throws. Line breaks inside `text` become " | " and other control characters (C0,
+    // DEL, C1) "?", so a text from outside cannot forge lines or drive a terminal; bytes that
+    // are no UTF-8 are read as ISO-8859-1; a text past kLogLineLimit bytes is cut there.
     void write(std::string_view text) noexcept;
 
     const std::string& path() const { return path_; }

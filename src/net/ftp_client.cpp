@@ -34,6 +34,42 @@ constexpr size_t max_listing = 16 * 1024 * 1024;
 constexpr size_t max_reply = 16 * 1024 * 1024;
 constexpr auto work_interval = std::chrono::milliseconds(100);
 
+// The floor on a data transfer's rate, counted over whole windows: a link that stalls or
+// drips fails within one window, a link that pauses briefly does not.
+class RateFloor {
+  public:
+    explicit RateFloor(const FtpLimits& limits)
+        : window_(limits.rate_window),
+          needed_(limits.min_rate * std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        limits.rate_window)
+                                        .count() /
+                  1000),
+          end_(Clock::now() + window_) {}
+
+    void arrived(size_t n) {
+        got_ += static_cast<int64_t>(n);
+        check();
+    }
+
+    // Throws once a window has ended with too few bytes; starts the next one otherwise.
+    void check() {
+        if (Clock::now() < end_)
+            return;
+        if (got_ < needed_)
+            throw Error("Transfer too slow.");
+        got_ = 0;
+        end_ = Clock::now() + window_;
+    }
+
+    Clock::time_point window_end() const { return end_; }
+
+  private:
+    milliseconds window_;
+    int64_t needed_;
+    Clock::time_point end_;
+    int64_t got_ = 0;
+};
+
 // The connection ended under a running call: by the user (Disconnect) or by the server.
 struct ConnectionGone : Error {
     using Error::Error;
@@ -138,8 +174,11 @@ struct FtpClient::Impl {
             }
             if (ec == asio::error::would_block) {
                 error_code wait_ec;
-                wait_for(control, tcp::socket::wait_read, idle_slice, std::nullopt, wait_ec);
+                const auto result = wait_for(control, tcp::socket::wait_read, idle_slice,
+                                             Clock::now() + self.Limits.reply, wait_ec);
                 check_alive(gen);
+                if (result == WaitResult::TimedOut)
+                    server_closed_out_of_step("Read timed out.");
                 continue;
             }
             if (ec == asio::error::eof)
@@ -199,8 +238,11 @@ struct FtpClient::Impl {
             }
             if (ec == asio::error::would_block) {
                 error_code wait_ec;
-                wait_for(s, tcp::socket::wait_write, idle_slice, std::nullopt, wait_ec);
+                const auto result = wait_for(s, tcp::socket::wait_write, idle_slice,
+                                             Clock::now() + self.Limits.reply, wait_ec);
                 check_alive(gen);
+                if (result == WaitResult::TimedOut)
+                    server_closed_out_of_step("Write timed out.");
                 continue;
             }
             server_closed(socket_error_text(ec));
@@ -371,12 +413,14 @@ struct FtpClient::Impl {
             throw socket_error(nb_ec);
         int64_t received = work_base;
         auto next_report = Clock::now();
+        RateFloor floor(self.Limits);
         for (;;) {
             error_code ec;
             size_t n = data.read_some(asio::buffer(data_buffer), ec);
             if (!ec) {
                 sink(data_buffer.data(), n);
                 received += static_cast<int64_t>(n);
+                floor.arrived(n);
                 if (report_work && Clock::now() >= next_report) {
                     next_report = Clock::now() + work_interval;
                     if (self.OnWork)
@@ -395,8 +439,9 @@ struct FtpClient::Impl {
                     self.OnWork(received);
                 }
                 error_code wait_ec;
-                wait_for(data, tcp::socket::wait_read, idle_slice, std::nullopt, wait_ec);
+                wait_for(data, tcp::socket::wait_read, idle_slice, floor.window_end(), wait_ec);
                 check_alive(gen);
+                floor.check();
                 continue;
             }
             throw socket_error(ec);
@@ -486,6 +531,11 @@ struct FtpClient::Impl {
             read_final_reply();
             owes_reply = false;
             throw;
+        } catch (const FtpFileTooLarge&) {
+            end_of_transfer();
+            read_final_reply();
+            owes_reply = false;
+            throw;
         } catch (const Error&) {
             end_of_transfer();
             FtpReply final_reply = read_final_reply();
@@ -566,7 +616,7 @@ int64_t FtpClient::Size(const std::string& file_name) {
 }
 
 int64_t FtpClient::Get(const std::string& source_file, const std::string& dest_path,
-                       int64_t resume_from) {
+                       int64_t resume_from, int64_t max_bytes) {
     Impl& d = *impl_;
     d.require_connected();
     std::filesystem::path path;
@@ -600,9 +650,14 @@ int64_t FtpClient::Get(const std::string& source_file, const std::string& dest_p
         bool& f;
         ~Off() { f = false; }
     } off{d.report_work};
+    int64_t written = resume_from;
     int64_t started_at = d.transfer(
         "RETR " + source_file,
         [&](const char* p, size_t n) {
+            written += static_cast<int64_t>(n);
+            if (max_bytes >= 0 && written > max_bytes)
+                throw FtpFileTooLarge("The file \"" + source_file + "\" is larger than " +
+                                      std::to_string(max_bytes) + " bytes.");
             file.write(p, static_cast<std::streamsize>(n));
             if (!file)
                 throw LocalFailure("Cannot write to file \"" + dest_path + "\".");
@@ -611,6 +666,7 @@ int64_t FtpClient::Get(const std::string& source_file, const std::string& dest_p
         [&] {
             file.close();
             create();
+            written = 0;
         });
     file.close();
     if (file.fail())

@@ -3,6 +3,7 @@
 #include "core/error.hpp"
 #include "net/pump.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,22 @@ struct FtpConnectOptions {
     FtpDataMode data_mode = FtpDataMode::Active;
 };
 
+// A Get stopped at the cap it was given: the file holds no more than the cap.
+struct FtpFileTooLarge : Error {
+    using Error::Error;
+};
+
+// How long the session waits on a server that stops talking.
+struct FtpLimits {
+    // The longest silence of the control connection while a reply is awaited: a server that
+    // accepts and never answers fails the call with "Read timed out.".
+    std::chrono::milliseconds reply = std::chrono::seconds(60);
+    // The floor on a data transfer's rate: fewer than `min_rate` bytes a second, counted over
+    // each `rate_window`, fail it with "Transfer too slow.". A dead link ends within a window.
+    int64_t min_rate = 1024;
+    std::chrono::milliseconds rate_window = std::chrono::seconds(60);
+};
+
 class FtpClient {
   public:
     explicit FtpClient(Pump pump = {});
@@ -73,12 +90,14 @@ class FtpClient {
     // Each line of every reply that ends a step, as received; for the update log.
     std::function<void(const std::string& line)> OnReplyLine;
 
+    FtpLimits Limits;
+
     // Each throws vuz::Error with the library's or the server's text on failure.
     // While they wait they call the pump (125 ms slices while connecting, 250 ms slices in
     // which nothing arrived). The pump may call Disconnect: the running call then fails with
     // "Disconnected.", its file closed. The pump must not destroy the client.
     // Limits: 120 s to connect, 10 s for the server's active data connection; replies and data
-    // are awaited without limit (the user can press "Fechar").
+    // as `Limits` says (the user can also press "Fechar").
     // After a failed List/Size/Get the connection stays open and in step; a failure before the
     // login completes closes it (states 3, 4) before the error is thrown.
     // Each Connect starts from `options`: a session that turned passive on its own begins the
@@ -89,9 +108,10 @@ class FtpClient {
     int64_t Size(const std::string& file_name); // -1 when the server gives no size
     // With `resume_from` > 0 the file keeps its first `resume_from` bytes and the server is
     // asked to restart there; when it refuses, the file is written from the start. Returns the
-    // offset the transfer actually started at.
+    // offset the transfer actually started at. With `max_bytes` >= 0 a file that grows past it
+    // stops the transfer with FtpFileTooLarge, no byte beyond the cap written.
     int64_t Get(const std::string& source_file, const std::string& dest_path,
-                int64_t resume_from = 0);
+                int64_t resume_from = 0, int64_t max_bytes = -1);
     // The file's modification time as the server gives it, "" when it gives none.
     std::string ModificationTime(const std::string& file_name);
     void Disconnect(); // never throws

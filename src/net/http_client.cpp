@@ -7,11 +7,12 @@
 #include "net/tcp_connect.hpp"
 #include "net/url.hpp"
 
-#include <array>
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/dynamic_body.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
 
 namespace vuz::net {
 
@@ -23,10 +24,24 @@ using namespace detail;
 
 namespace {
 
+// "N MiB" or "N KiB", as a limit is best read.
+std::string size_text(std::uint64_t bytes) {
+    if (bytes % (1024 * 1024) == 0)
+        return std::to_string(bytes / (1024 * 1024)) + " MiB";
+    return std::to_string(bytes / 1024) + " KiB";
+}
+
+struct FetchLimits {
+    std::chrono::milliseconds idle;
+    std::chrono::milliseconds whole;
+    std::uint64_t body;
+};
+
 class Fetch {
   public:
-    Fetch(const Pump& pump, const HttpUrl& url, std::chrono::milliseconds idle_limit)
-        : io_(pump), url_(url), idle_limit_(idle_limit), socket_(io_.context()) {}
+    Fetch(const Pump& pump, const HttpUrl& url, const FetchLimits& limits)
+        : io_(pump), url_(url), limits_(limits), deadline_(Clock::now() + limits.whole),
+          socket_(io_.context()) {}
 
     std::string run() {
         connect();
@@ -35,24 +50,45 @@ class Fetch {
     }
 
   private:
+    [[noreturn]] void past_deadline() const {
+        throw Error("The reply did not arrive within " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits_.whole)
+                                       .count()) +
+                    " s.");
+    }
+
     void connect() {
         const auto endpoint = resolve_endpoint(io_.context(), url_.host, url_.port);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline_ - Clock::now());
+        if (left <= std::chrono::milliseconds::zero())
+            past_deadline();
+        const bool whole_limit_first = left < http_connect_limit;
         error_code ec;
-        const auto result = connect_pumped(io_, socket_, endpoint, http_connect_limit, ec);
+        const auto result = connect_pumped(
+            io_, socket_, endpoint,
+            std::min<std::chrono::milliseconds>(http_connect_limit, left), ec);
+        if (result == WaitResult::TimedOut && whole_limit_first)
+            past_deadline();
         if (result != WaitResult::Ready)
             throw connect_failure(result, ec);
     }
 
     template <class Wait> void wait_ready(Wait what) {
         error_code ec;
+        const auto idle_end = Clock::now() + limits_.idle;
+        const bool whole_limit_first = deadline_ < idle_end;
         auto result = io_.wait([&](WaiterDone done) { socket_.async_wait(what, done); },
                                [&] {
                                    error_code ignored;
                                    socket_.cancel(ignored);
                                },
-                               idle_slice, Clock::now() + idle_limit_, PumpMode::WhenIdle, ec);
-        if (result == WaitResult::TimedOut)
+                               idle_slice, std::min(idle_end, deadline_), PumpMode::WhenIdle, ec);
+        if (result == WaitResult::TimedOut) {
+            if (whole_limit_first)
+                past_deadline();
             throw Error("Read timed out.");
+        }
         if (ec)
             throw socket_error(ec);
     }
@@ -81,6 +117,8 @@ class Fetch {
     // Reads more bytes into `buffer`; false at the end of the stream.
     bool receive(boost::beast::flat_buffer& buffer) {
         for (;;) {
+            if (Clock::now() >= deadline_)
+                past_deadline();
             auto space = buffer.prepare(16 * 1024);
             error_code ec;
             size_t n = socket_.read_some(space, ec);
@@ -97,25 +135,27 @@ class Fetch {
         }
     }
 
-    static Error parse_error(const error_code& ec) {
+    Error parse_error(const error_code& ec) const {
         if (ec == http::error::header_limit)
-            return Error("The reply's header is larger than " +
-                         std::to_string(http_header_limit / 1024) + " KiB.");
+            return Error("The reply's header is larger than " + size_text(http_header_limit) +
+                         ".");
         if (ec == http::error::body_limit)
-            return Error("The reply's body is larger than " +
-                         std::to_string(http_body_limit / (1024 * 1024)) + " MiB.");
+            return Error("The reply's body is larger than " + size_text(limits_.body) + ".");
         if (ec == http::error::partial_message)
             return Error("Connection closed before the whole reply arrived.");
         return Error("Invalid HTTP reply: " + ec.message());
     }
 
+    // The header is parsed and checked on its own, before any byte of the body: the announced
+    // length is weighed against the cap first, and the body then grows piece by piece with
+    // what arrives, never by what was announced.
     std::string read_reply() {
-        http::response_parser<http::string_body> parser;
+        http::response_parser<http::dynamic_body> parser;
         parser.header_limit(http_header_limit);
-        parser.body_limit(http_body_limit);
-        parser.eager(true);
+        parser.body_limit(limits_.body);
+        parser.eager(false);
         boost::beast::flat_buffer buffer;
-        bool checked_status = false;
+        bool checked_header = false;
         for (;;) {
             bool need_more = buffer.size() == 0;
             if (!need_more) {
@@ -126,14 +166,13 @@ class Fetch {
                     throw parse_error(ec);
                 need_more = ec == http::error::need_more || used == 0;
             }
-            if (parser.is_header_done() && !checked_status) {
-                checked_status = true;
+            if (parser.is_header_done() && !checked_header) {
+                checked_header = true;
                 check_status(parser.get());
-                // Checked here as well: the parser misses its own limit when body bytes
-                // arrive together with the header.
                 auto length = parser.content_length();
-                if (length && *length > http_body_limit)
+                if (length && *length > limits_.body)
                     throw parse_error(http::error::body_limit);
+                parser.eager(true);
             }
             if (parser.is_done())
                 break;
@@ -143,7 +182,7 @@ class Fetch {
                 parser.put_eof(ec);
                 if (ec)
                     throw parse_error(ec);
-                if (!checked_status)
+                if (!checked_header)
                     check_status(parser.get());
                 break;
             }
@@ -153,10 +192,10 @@ class Fetch {
         std::optional<std::string_view> content_type;
         if (type != reply.end())
             content_type = std::string_view(type->value().data(), type->value().size());
-        return decode_body(reply.body(), content_type);
+        return decode_body(boost::beast::buffers_to_string(reply.body().data()), content_type);
     }
 
-    static void check_status(const http::response<http::string_body>& reply) {
+    static void check_status(const http::response<http::dynamic_body>& reply) {
         int code = static_cast<int>(reply.result_int());
         if (code >= 200 && code < 300)
             return;
@@ -167,7 +206,8 @@ class Fetch {
 
     PumpedIo io_;
     HttpUrl url_;
-    std::chrono::milliseconds idle_limit_;
+    FetchLimits limits_;
+    Clock::time_point deadline_;
     tcp::socket socket_;
 };
 
@@ -178,7 +218,7 @@ HttpClient::HttpClient(Pump pump) : pump_(std::move(pump)) {}
 HttpClient::~HttpClient() = default;
 
 std::string HttpClient::Get(const std::string& url) {
-    Fetch fetch(pump_, parse_http_url(url), IdleLimit);
+    Fetch fetch(pump_, parse_http_url(url), FetchLimits{IdleLimit, Deadline, BodyLimit});
     return fetch.run();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // HTTP/1.1 GET of a text file: no redirect followed, any reply but 2xx fails, the body
 // decoded by its Content-Type character set into UTF-8.
+#include "net/http_limits.hpp"
 #include "net/pump.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace vuz::net {
@@ -25,6 +27,13 @@ class HttpClient {
     // How long a reply may stay silent before the fetch fails with "Read timed out.": a site
     // that accepts and never answers must not hold the program forever.
     std::chrono::milliseconds IdleLimit = std::chrono::seconds(60);
+    // How long one fetch may take in all (connecting included, within its own 120 s); past it
+    // the fetch fails however the bytes still trickle in.
+    std::chrono::milliseconds Deadline = http_fetch_limit;
+    // The largest body a fetch accepts. A larger announced length fails before any of the
+    // body is read; a body without one fails once it passes the cap. Memory grows only with
+    // the bytes that arrived.
+    std::uint64_t BodyLimit = http_body_limit;
 
   private:
     Pump pump_;

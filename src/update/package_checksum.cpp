@@ -62,11 +62,15 @@ std::optional<std::string> fetch_package_checksum(net::FtpClient& ftpupdate,
     ScratchFile scratch(scratch_path);
     try {
         QuietTransfer quiet(ftpupdate);
-        ftpupdate.Get(name, scratch_path);
+        ftpupdate.Get(name, scratch_path, 0, kChecksumFileLimit);
     } catch (const net::FtpReplyError& e) {
         if (e.code == 550)
             return std::nullopt;
         throw;
+    } catch (const net::FtpFileTooLarge&) {
+        throw Error("Atualização cancelada: o arquivo " + name + " passa de " +
+                    std::to_string(kChecksumFileLimit / 1024) +
+                    " KiB; não é um arquivo de soma SHA-256.");
     }
     // Only the start counts; a bounded read keeps a huge file from filling memory.
     std::string head(128, '\0');

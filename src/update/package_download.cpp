@@ -57,6 +57,8 @@ DownloadedPackage UpdateSession::download_package(const RunContext& ctx, const S
     const std::string record_path = resume_record_path(destination);
 
     DownloadLog download_log(settings, ctx, destination, ftpupdate);
+    ftpupdate.Limits.reply = settings.NetworkTimeout;
+    ftpupdate.Limits.rate_window = settings.NetworkTimeout;
     ftpupdate.Connect({settings.FtpHost, settings.FtpPort},
                       {settings.FtpUser, settings.FtpPassword}, ftp_options(settings.FtpMode));
 

@@ -51,6 +51,10 @@ int64_t resume_offset(const std::optional<ResumeRecord>& record, int64_t partial
                       const std::string& modified) {
     if (!record || size <= 0 || record->size != size)
         return 0;
+    // Without the file's time from both runs a file replaced by one of the same size cannot
+    // be told apart, and resuming would splice two versions.
+    if (modified.empty() || record->modified.empty())
+        return 0;
     std::string now = modified;
     for (char& c : now)
         if (c == '\r' || c == '\n')

@@ -25,7 +25,8 @@ void write_resume_record(const std::string& path, const ResumeRecord& record);
 void remove_resume_record(const std::string& path);
 
 // The offset to resume at: the partial file's length when the record matches what the
-// server announces now and the file is shorter than the package; 0 otherwise.
+// server announces now (the same size, and the same modification time, given both times)
+// and the file is shorter than the package; 0 otherwise.
 int64_t resume_offset(const std::optional<ResumeRecord>& record, int64_t partial_size, int64_t size,
                       const std::string& modified);
 

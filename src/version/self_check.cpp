@@ -23,6 +23,8 @@ void check_updater_version(const Settings& settings, const net::Pump& pump,
         const std::string url = settings.UpdateSite + kUpdaterVersionFile;
         log::record("Verificação do atualizador: " + url);
         net::HttpClient http(pump);
+        http.BodyLimit = net::http_version_file_limit;
+        http.Deadline = settings.NetworkTimeout;
         const std::string body = http.Get(url);
         events.updater_version_file_received(body);
         const int32_t published = StrToInt(split_crlf(body)[0]);

@@ -10,10 +10,13 @@
 
 namespace vuz::version {
 
-void check_published_version(RunContext& ctx, const net::Pump& pump, CheckEvents& events) {
+void check_published_version(RunContext& ctx, const net::Pump& pump, CheckEvents& events,
+                             std::chrono::milliseconds deadline) {
     try {
         log::record("Verificação de versão: " + ctx.VersionUrl);
         net::HttpClient http(pump);
+        http.BodyLimit = net::http_version_file_limit;
+        http.Deadline = deadline;
         const std::string body = http.Get(ctx.VersionUrl);
         log::record("Verificação de versão: resposta HTTP 2xx, " + std::to_string(body.size()) +
                     " bytes");

@@ -157,4 +157,29 @@ TEST_F(SettingsFile, FtpModeFromFileOrVariableWithAutoAsDefault) {
     unset_variable("VUZURE_FTP_MODE");
 }
 
+TEST_F(SettingsFile, NetworkTimeoutInSecondsFromFileOrVariable) {
+    const struct {
+        const char* file_line; // nullptr: no line
+        const char* variable;  // nullptr: not set
+        int seconds;           // 0: refused
+    } cases[] = {
+        {nullptr, nullptr, 60},   {"NetworkTimeout=5\n", nullptr, 5}, {"NetworkTimeout=5\n", "3", 3},
+        {nullptr, "3600", 3600}, {"NetworkTimeout=0\n", nullptr, 0}, {nullptr, "3601", 0},
+        {nullptr, "1m", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file_line ? c.file_line : "-") + (c.variable ? c.variable : "-"));
+        write(kComplete + (c.file_line ? c.file_line : ""));
+        if (c.variable)
+            set_variable("VUZURE_NETWORK_TIMEOUT", c.variable);
+        if (c.seconds > 0) {
+            EXPECT_EQ(load().NetworkTimeout, std::chrono::seconds(c.seconds));
+        } else {
+            EXPECT_NE(failure().find("'NetworkTimeout' deve ser um número de segundos de 1 a 3600"),
+                      std::string::npos);
+        }
+        unset_variable("VUZURE_NETWORK_TIMEOUT");
+    }
+}
+
 } // namespace

@@ -20,6 +20,7 @@ template <class Events> class RecordingDatabaseEventsOf : public Events {
     std::vector<int> pauses;
     int pumps = 0;
     std::function<void()> on_pump;
+    std::function<void()> on_pause;
 
     void database_unreachable(const std::string& notice) override { unreachable.push_back(notice); }
     void version_file(const std::string& text) override { version_files.push_back(text); }
@@ -27,7 +28,11 @@ template <class Events> class RecordingDatabaseEventsOf : public Events {
     void block(const std::vector<std::string>& lines) override { block_lines = lines; }
     void statement(db::StatementOutcome outcome) override { statements.push_back(outcome); }
     void message(const std::string& text) override { messages.push_back(text); }
-    void pause(int ms) override { pauses.push_back(ms); }
+    void pause(int ms) override {
+        pauses.push_back(ms);
+        if (on_pause)
+            on_pause();
+    }
     void pump() override {
         ++pumps;
         if (on_pump)

@@ -7,6 +7,7 @@
 #include "support/temp_dir.hpp"
 #include "test_database.hpp"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,7 +21,11 @@ struct Script : ::testing::Test {
     vuz::test::TestDatabase database;
     vuz::test::TempDir site;
     vuz::test::TempDir app_folder;
-    vuz::test::FixtureProcess http = vuz::test::start_http_site(site.path());
+    // A line "NAME ROUTE" in `rewrites` serves NAME through a fault route.
+    std::filesystem::path rewrites = app_folder.path() / "rewrites";
+    vuz::test::FixtureProcess http =
+        vuz::test::start_http_site(site.path(), {"--rewrite-file", rewrites.string()});
+    bool completed = false; // what the step told the run: the program may be swapped
     vuz::RunContext ctx;
     vuz::Settings settings;
     vuz::test::RecordingDatabaseEvents events;
@@ -42,7 +47,7 @@ struct Script : ::testing::Test {
         site.write(file, script);
         vuz::db::open_erp_database(*erp, ctx, settings, events);
         std::string tag = vuz::db::read_database_tag(*erp);
-        vuz::db::run_database_script(*erp, ctx, settings, events);
+        completed = vuz::db::run_database_script(*erp, ctx, settings, events);
         return tag;
     }
     void finish() { erp.reset(); } // the program's end: the connection closes
@@ -113,8 +118,10 @@ TEST_F(Script, TheTerminatorDecidesWhetherTheTagIsWritten) {
         auto tags = db.tags();
         bool written = std::find(tags.begin(), tags.end(), "BASE/2020/07") != tags.end();
         EXPECT_EQ(written, e.tag_written);
-        // A script that never wrote the tag did not complete: the run must hear of it.
-        EXPECT_EQ(events.messages.empty(), e.tag_written);
+        // Every block was tried: with or without "FIM" there is no message, and the program
+        // is swapped.
+        EXPECT_TRUE(events.messages.empty());
+        EXPECT_TRUE(completed);
         events.messages.clear();
     }
 }
@@ -156,6 +163,96 @@ TEST_F(Script, ATagNotBeginningWithBaseFetchesNoScript) {
     EXPECT_EQ(events.version_files, std::vector<std::string>{"1.0.0.5\r\n"});
     EXPECT_TRUE(events.script_lines.empty());
     EXPECT_TRUE(events.statements.empty());
+}
+
+TEST_F(Script, AScriptCutShortRunsNothing) {
+    const std::string script = "insert into pr010 (empresa) values ('a')\r\n\r\n"
+                               "insert into pr010 (empresa) values ('b')\r\n\r\n"
+                               "insert into pr010 (empresa) values ('c')\r\n\r\nFIM\r\n";
+    for (const char* route : {"_fault/truncated/vBASE202007.ini", "_fault/badchunk/vBASE202007.ini"}) {
+        SCOPED_TRACE(route);
+        vuz::test::TestDatabase db;
+        vuz::test::write_config(app_folder.path(), "127.0.0.1", db.path());
+        erp = vuz::db::make_erp_database();
+        events = {};
+        std::ofstream(rewrites) << "vBASE202007.ini " << route << "\n";
+        run(script);
+        finish();
+        EXPECT_EQ(events.messages, std::vector<std::string>{kError});
+        EXPECT_FALSE(completed);
+        EXPECT_TRUE(db.query("SELECT EMPRESA FROM PR010").empty());
+        EXPECT_TRUE(events.statements.empty());
+    }
+}
+
+TEST_F(Script, AFailedVersionFileStopsOnlyAStepThatNamesAScript) {
+    const struct {
+        const char* tag;
+        bool completed; // the program may be swapped
+    } cases[] = {{"VERSAO7", true}, {"", true}, {"BASE/2020/07", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        events = {};
+        erp = vuz::db::make_erp_database();
+        ctx.BaseTag = c.tag;
+        std::ofstream(rewrites) << "vVURuderevorod.ini _fault/status/404\n";
+        run("insert into pr010 (empresa) values ('a')\r\n\r\nFIM");
+        // The failure is shown all the same.
+        EXPECT_EQ(events.messages, std::vector<std::string>{kError});
+        EXPECT_EQ(completed, c.completed);
+        EXPECT_TRUE(events.statements.empty());
+    }
+    finish();
+    EXPECT_TRUE(database.tags().empty());
+}
+
+TEST_F(Script, ARunAfterALostConnectionGoesOnAfterTheLastCommittedBlock) {
+    const std::string first = "create table t (a integer)\r\n\r\n"
+                              "insert into t values (1)\r\n\r\n"
+                              "insert into t values (2)\r\n\r\nFIM\r\n";
+    const struct {
+        const char* what;
+        std::string retried; // the script the site offers to the second run
+        std::vector<Row> rows;
+        size_t statements; // that the second run tries
+    } cases[] = {
+        {"the same script: after block 2", first, {{"1"}, {"2"}}, 1},
+        // Republished: no record can say how far this one got; it runs whole.
+        {"another script: from the start", first + "\r\n", {{"1"}, {"1"}, {"2"}}, 3},
+    };
+    std::filesystem::create_directories(app_folder.path() / "TEMP");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vuz::test::TestDatabase db;
+        auto argv = vuz::test::python_script("fixtures/tcp_cut_proxy.py");
+        argv.push_back(std::to_string(vuz::test::test_db_port()));
+        vuz::test::FixtureProcess proxy(argv);
+        vuz::test::write_config(app_folder.path(), "127.0.0.1/" + std::to_string(proxy.port()),
+                                db.path());
+        // The server is lost once the second block has been committed.
+        erp = vuz::db::make_erp_database();
+        events = {};
+        events.on_pause = [&] {
+            if (events.pauses.size() == 2)
+                proxy.stop();
+        };
+        run(first);
+        finish();
+        EXPECT_EQ(events.messages, std::vector<std::string>{kError});
+        EXPECT_FALSE(completed);
+
+        vuz::test::write_config(app_folder.path(), "127.0.0.1", db.path());
+        erp = vuz::db::make_erp_database();
+        events = {};
+        run(c.retried);
+        finish();
+        EXPECT_TRUE(events.messages.empty());
+        EXPECT_EQ(events.statements.size(), c.statements);
+        EXPECT_EQ(db.query("SELECT A FROM T ORDER BY A"), c.rows);
+        EXPECT_EQ(db.tags(), (Tags{"BASE/2020/07"}));
+        // A script that ran to its end leaves nothing to go on from.
+        EXPECT_FALSE(std::filesystem::exists(app_folder.path() / "TEMP" / "vBASE202007.ini.progress"));
+    }
 }
 
 TEST_F(Script, AMissingScriptShowsTheMessageOnce) {

@@ -32,6 +32,10 @@ std::string test_db_password() {
     return VUZURE_TEST_FB_PASSWORD;
 }
 
+uint16_t test_db_port() {
+    return 3050; // tests/lib/firebird-server
+}
+
 const db::FirebirdClient& firebird_client() {
     return db::FirebirdClient::shared("libfbclient.so.2");
 }

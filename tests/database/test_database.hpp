@@ -4,6 +4,7 @@
 // the server over its own connection, as a second user of the database would.
 #include "database/firebird_handles.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ std::string pr010_table(bool primary_key);
 
 // The test server's SYSDBA password.
 std::string test_db_password();
+// The port the test server listens on, on 127.0.0.1.
+uint16_t test_db_port();
 const db::FirebirdClient& firebird_client();
 std::string test_dpb();
 

@@ -283,6 +283,12 @@ fm_check_ui() {
   fail)
     [ "$failed" = 1 ] || { echo "no failure was shown"; return 1; }
     ;;
+  shown)
+    # The database step's message, and the run went on to its end all the same.
+    grep -q '^Message box.*: erro\.\.\. CONTATE' "$out" || { echo "no \"erro... CONTATE\" box"; return 1; }
+    grep -q '^Window closed' "$out" && grep -q '^Status: Desconectado!' "$out" ||
+      { echo "the run did not go on to its end"; return 1; }
+    ;;
   checkfail)
     grep -q '^Message box.*: erro\.\.\.$' "$out" || { echo "no \"erro...\" box from the check"; return 1; }
     grep '^Enabled:' "$out" | grep -q Atualizar && { echo "\"Atualizar\" was enabled"; return 1; }

@@ -101,7 +101,16 @@ fault_checksum() {
   good) (cd "$FM_FTP" && sha256sum "$ROW_MODULE.tmp" | tr a-f A-F >"$sum") ;;
   bad) (cd "$FM_WORK/bin" && sha256sum older.exe >"$sum") ;;
   malformed) printf 'not a checksum\n' >"$sum" ;;
+  # A digest that would pass, followed by megabytes.
+  huge) (cd "$FM_FTP" && sha256sum "$ROW_MODULE.tmp" >"$sum" && head -c 3000000 /dev/zero | tr '\0' '#' >>"$sum") ;;
   esac
+}
+# An FTP fault under a short network time-out (seconds), so the row ends soon.
+fault_ftp_timeout() {
+  local seconds=$1
+  shift
+  fault_ftp "$@"
+  ROW_ENV=(VUZURE_NETWORK_TIMEOUT="$seconds")
 }
 
 # --- HTTP ---------------------------------------------------------------------------------------
@@ -109,6 +118,23 @@ fault_checksum() {
 fault_http() {
   fm_row_install
   echo "$1 $2" >"$FM_REWRITES"
+}
+# The same under a short network time-out (seconds): FILE ROUTE SECONDS.
+fault_http_timeout() {
+  fault_http "$1" "$2"
+  ROW_ENV=(VUZURE_NETWORK_TIMEOUT="$3")
+}
+# The version file's tag names no database script: FILE ROUTE as for fault_http.
+fault_http_no_base_tag() {
+  crlf 1006 VERSAO7 "Versão 1.0.0.6 do VOG erp:" | iconv -f UTF-8 -t ISO-8859-1 >"$FM_SITE/vVUZure.ini"
+  fault_http "$1" "$2"
+}
+# A database script whose last block is no "FIM": every block runs, the tag stays.
+fault_http_script_without_fim() {
+  crlf "create table demo_log (id integer, texto varchar(40))" "" \
+    "insert into demo_log values (1, 'base 0002 aplicada')" "" \
+    "update pr010 set fone = '5511999990000'" >"$FM_SITE/vBASE0002.ini"
+  fm_row_install
 }
 fault_http_garbage() {
   fm_row_install

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Starts pyftpdlib on 127.0.0.1 with a free port and prints "PORT <n>" when it listens.
 
-Usage: pyftpd_server.py ROOT USER PASSWORD [--perm elr] [--port N]
+Usage: pyftpd_server.py ROOT USER PASSWORD [--perm elr] [--port N] [--cut-after BYTES]
+
+--cut-after BYTES: the first download stops after exactly BYTES bytes: the data connection
+closes and the server answers "426"; later downloads are whole.
 Run it with /usr/bin/python3, the interpreter that sees Debian's python3-pyftpdlib.
 Stop it with SIGTERM.
 """
@@ -11,8 +14,28 @@ import signal
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+class CutDTPHandler(DTPHandler):
+    """Sends at most `cut_after` bytes of the first download, then closes as on a broken link."""
+
+    cut_after = None
+
+    def use_sendfile(self):
+        return False  # every byte goes through send(), where it is counted
+
+    def send(self, data):
+        limit = CutDTPHandler.cut_after
+        if limit is None or self.receive or self.tot_bytes_sent + len(data) < limit:
+            return super().send(data)
+        sent = super().send(data[: limit - self.tot_bytes_sent])
+        if self.tot_bytes_sent >= limit:
+            CutDTPHandler.cut_after = None
+            self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
+            self.close()
+        return sent
 
 
 def main():
@@ -22,6 +45,7 @@ def main():
     ap.add_argument("password")
     ap.add_argument("--perm", default="elr")
     ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--cut-after", type=int, default=None)
     args = ap.parse_args()
     logging.basicConfig(level=logging.ERROR)
     auth = DummyAuthorizer()
@@ -29,6 +53,9 @@ def main():
     handler = FTPHandler
     handler.authorizer = auth
     handler.banner = "pyftpdlib ready."
+    if args.cut_after is not None:
+        CutDTPHandler.cut_after = args.cut_after
+        handler.dtp_handler = CutDTPHandler
     server = FTPServer(("127.0.0.1", args.port), handler)
     signal.signal(signal.SIGTERM, lambda *_: server.close_all() or sys.exit(0))
     print("PORT %d" % server.socket.getsockname()[1], flush=True)

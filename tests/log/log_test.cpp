@@ -24,7 +24,7 @@ struct ScrubCase {
 };
 
 void PrintTo(const ScrubCase& c, std::ostream* os) {
-    *os << c.expected;
+    *os << c.expected.substr(0, 80);
 }
 
 class ScrubberTest : public ::testing::TestWithParam<ScrubCase> {};
@@ -67,7 +67,7 @@ struct LineCase {
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.expected;
+    *os << c.expected.substr(0, 80);
 }
 
 class WriterTest : public ::testing::TestWithParam<LineCase> {};
@@ -98,7 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Atualiza\xE7\xE3o", "Atualização"},
         LineCase{"user=SYSDBA password=Tr0ub4dor", "user=SYSDBA password=********"},
         LineCase{"senha Tr0ub4dor\nem duas linhas Tr0ub4dor",
-                 "senha ******** | em duas linhas ********"}));
+                 "senha ******** | em duas linhas ********"},
+        // DEL and the C1 controls, raw or as UTF-8, are controls like the others.
+        LineCase{"a\x7F"
+                 "b\x9B"
+                 "2Jc\xC2\x85"
+                 "d\xC2\xA0"
+                 "e",
+                 "a?b?2Jc?d\u00A0e"},
+        // A reply of megabytes leaves its start, cut at a character's boundary.
+        LineCase{"220 " + std::string(log::kLogLineLimit - 5, 'x') + "\u00E7" +
+                     std::string(15 * 1024 * 1024, 'y'),
+                 "220 " + std::string(log::kLogLineLimit - 5, 'x') + " [... " +
+                     std::to_string(15 * 1024 * 1024 + 2) + " bytes omitted]"},
+        LineCase{std::string(log::kLogLineLimit, 'z'), std::string(log::kLogLineLimit, 'z')}));
 
 TEST(LogWriter, AppendsLineAfterLine) {
     TempDir dir;

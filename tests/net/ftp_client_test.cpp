@@ -332,3 +332,65 @@ TEST_F(FtpTest, ResumedGetKeepsThePartialFileAndReportsTheWholeCount) {
     const auto sent = commands();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "REST 1000000"), sent.end());
 }
+
+// ---- limits on what a server can make the client wait for or write ---------------------
+
+TEST_F(FtpTest, ASilentOrStallingServerEndsAtItsLimit) {
+    const struct {
+        const char* what;
+        std::vector<std::string> faults;
+        std::string delay_ms;
+        bool transfer; // the failure comes in the Get, not in the login
+        std::string message;
+        bool still_connected;
+    } cases[] = {
+        {"no greeting", {"slow-greeting"}, "30000", false, "Read timed out.", false},
+        // 4 KiB a second against a floor of 64 KiB a second.
+        {"a dripping transfer", {"slow-data"}, "1000", true, "Transfer too slow.", true},
+        // The first piece, then nothing for far longer than a window.
+        {"a stalled transfer", {"slow-data"}, "5000", true, "Transfer too slow.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtpPeer peer = fault_server(c.faults, {"--delay-ms", c.delay_ms});
+        FtpClient ftp;
+        if (!c.transfer)
+            ftp.Limits.reply = std::chrono::seconds(1);
+        ftp.Limits.min_rate = 64 * 1024;
+        ftp.Limits.rate_window = std::chrono::seconds(1);
+        auto account = account_of(peer);
+        if (!c.transfer) {
+            EXPECT_EQ(error_of([&] { account.connect(ftp); }), c.message);
+        } else {
+            account.connect(ftp);
+            EXPECT_EQ(error_of([&] { ftp.Get("VOG.tmp", dest_.string()); }), c.message);
+        }
+        EXPECT_EQ(ftp.Connected(), c.still_connected);
+        if (c.transfer) {
+            EXPECT_TRUE(released(dest_));
+        }
+        ftp.Disconnect();
+        peer.process.stop();
+    }
+}
+
+TEST_F(FtpTest, AGetWithACapStopsAtItAndWritesNothingBeyond) {
+    FtpPeer peer = fault_server({});
+    FtpClient ftp;
+    auto account = account_of(peer);
+    account.connect(ftp);
+    const struct {
+        const char* file;
+        int64_t cap;
+        std::string message;
+    } cases[] = {
+        {"VOG.tmp", 4096, "The file \"VOG.tmp\" is larger than 4096 bytes."},
+        {"readme.txt", 9, "no error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(error_of([&] { ftp.Get(c.file, dest_.string(), 0, c.cap); }), c.message);
+        EXPECT_LE(std::filesystem::file_size(dest_), static_cast<uintmax_t>(c.cap));
+        EXPECT_EQ(ftp.Size("readme.txt"), 9); // the connection is still in step
+    }
+}

@@ -81,11 +81,59 @@ TEST_F(HttpClientTest, StatusesOtherThanSuccessFailNamingTheStatus) {
 TEST_F(HttpClientTest, BrokenOrOversizedRepliesFailClearly) {
     EXPECT_EQ(error_of("/_fault/truncated/v.ini"),
               "Connection closed before the whole reply arrived.");
+    EXPECT_EQ(error_of("/_fault/badchunk/v.ini"),
+              "Connection closed before the whole reply arrived.");
     EXPECT_EQ(error_of("/_fault/hugeheader"), "The reply's header is larger than 64 KiB.");
     EXPECT_EQ(error_of("/_fault/big/" + std::to_string(33 * 1024 * 1024)),
               "The reply's body is larger than 32 MiB.");
     HttpClient client;
     EXPECT_EQ(client.Get(url("/_fault/big/100000")).size(), 100000u);
+}
+
+TEST_F(HttpClientTest, EachFileHasItsCapWhateverTheFraming) {
+    site_.write("16k.txt", std::string(16 * 1024, 'k'));
+    site_.write("16k1.txt", std::string(16 * 1024 + 1, 'k'));
+    const std::string over_16k = "The reply's body is larger than 16 KiB.";
+    const struct {
+        std::string path;
+        std::uint64_t limit;
+        std::string error; // empty: the whole body arrives
+    } cases[] = {
+        // Announced far beyond any cap: refused from the header, nothing reserved.
+        {"/_fault/big/99999999999", vuz::net::http_body_limit,
+         "The reply's body is larger than 32 MiB."},
+        {"/_fault/big/99999999999", 16 * 1024, over_16k},
+        {"/_fault/big/16385", 16 * 1024, over_16k},
+        {"/16k1.txt", 16 * 1024, over_16k},
+        // No length announced: the body fails once it passes the cap.
+        {"/_fault/chunked/16k1.txt", 16 * 1024, over_16k},
+        {"/_fault/close/16k1.txt", 16 * 1024, over_16k},
+        {"/16k.txt", 16 * 1024, ""},
+        {"/_fault/chunked/16k.txt", 16 * 1024, ""},
+        {"/_fault/close/16k.txt", 16 * 1024, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.limit));
+        HttpClient client;
+        client.BodyLimit = c.limit;
+        if (c.error.empty()) {
+            EXPECT_EQ(client.Get(url(c.path)).size(), c.limit);
+        } else {
+            EXPECT_EQ(error_of(c.path, client), c.error);
+        }
+    }
+}
+
+TEST_F(HttpClientTest, AFetchEndsAtItsDeadlineThoughBytesKeepComing) {
+    site_.write("long.txt", std::string(64 * 100, 'x'));
+    HttpClient client;
+    client.Deadline = std::chrono::seconds(1);
+    // A piece every 100 ms: never silent long enough for the idle limit.
+    EXPECT_EQ(error_of("/_fault/slow/100/long.txt", client),
+              "The reply did not arrive within 1 s.");
+    HttpClient silent;
+    silent.Deadline = std::chrono::seconds(1);
+    EXPECT_EQ(error_of("/_fault/hang", silent), "The reply did not arrive within 1 s.");
 }
 
 TEST_F(HttpClientTest, RelativeNameIsResolvedAgainstTheGivenAddress) {

@@ -29,10 +29,12 @@ FixtureProcess start_http_site(const std::filesystem::path& root,
         with(python_script("fixtures/http_server.py"), with({root.string()}, options)));
 }
 
-FtpPeer start_pyftpdlib(const std::filesystem::path& root, const std::string& perm) {
+FtpPeer start_pyftpdlib(const std::filesystem::path& root, const std::string& perm,
+                        const std::vector<std::string>& options) {
     std::string user = "vuz", password = random_password();
     auto argv = with(python_script("lib/pyftpd_server.py"),
                      {root.string(), user, password, "--perm", perm});
+    argv.insert(argv.end(), options.begin(), options.end());
     return FtpPeer{FixtureProcess(argv), user, password};
 }
 

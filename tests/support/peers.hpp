@@ -20,8 +20,10 @@ struct FtpPeer {
 FixtureProcess start_http_site(const std::filesystem::path& root,
                                const std::vector<std::string>& options = {});
 
-// pyftpdlib with one account (random password) whose home is `root`; `perm` as pyftpdlib's.
-FtpPeer start_pyftpdlib(const std::filesystem::path& root, const std::string& perm = "elr");
+// pyftpdlib with one account (random password) whose home is `root`; `perm` as pyftpdlib's;
+// `options` as tests/lib/pyftpd_server.py takes them.
+FtpPeer start_pyftpdlib(const std::filesystem::path& root, const std::string& perm = "elr",
+                        const std::vector<std::string>& options = {});
 
 // vsftpd with the shared test account; `config` adds lines to its configuration
 // (e.g. "cmds_denied=SIZE"). Needs root: check can_run_vsftpd() first.

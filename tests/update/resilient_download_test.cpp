@@ -86,11 +86,17 @@ TEST_F(ResilientDownload, SecondRunResumesOnlyWhenTheServerStillOffersTheSameFil
         std::vector<std::string> faults; // of the second run's server
         std::string sent;                // the second run's transfer: offset and bytes sent
         bool rest_sent;
+        std::vector<std::string> first_faults = {}; // more faults of the first run's server
     } cases[] = {
         {"unchanged: resumed", first, false, {}, "RETR 3333333 1666667", true},
         {"another size: full", longer, false, {}, "RETR 0 5000001", false},
         {"another time: full", first, true, {}, "RETR 0 5000000", false},
         {"restart refused: full", first, false, {"rest-refused"}, "RETR 0 5000000", true},
+        // Without the file's time, a file of the same size may be another one.
+        {"no time either run: full", first, false, {"mdtm-refused"}, "RETR 0 5000000", false,
+         {"mdtm-refused"}},
+        {"no time now: full", first, false, {"mdtm-refused"}, "RETR 0 5000000", false},
+        {"no time before: full", first, false, {}, "RETR 0 5000000", false, {"mdtm-refused"}},
     };
     const auto published = fs::file_time_type::clock::now() - std::chrono::hours(2);
     for (const auto& c : cases) {
@@ -99,7 +105,9 @@ TEST_F(ResilientDownload, SecondRunResumesOnlyWhenTheServerStillOffersTheSameFil
         std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << first;
         fs::last_write_time(ftp_root / "VOG.tmp", published);
 
-        start_fault_server({"drop-two-thirds"});
+        std::vector<std::string> first_faults = {"drop-two-thirds"};
+        first_faults.insert(first_faults.end(), c.first_faults.begin(), c.first_faults.end());
+        start_fault_server(first_faults);
         failing_run();
         EXPECT_EQ(lines_of(sent_log), std::vector<std::string>{"RETR 0 3333333"});
         ASSERT_EQ(fs::file_size(partial), kTwoThirds);
@@ -133,22 +141,31 @@ TEST_F(ResilientDownload, ResumesAfterACutConnectionAgainstRealServers) {
         SCOPED_TRACE(static_cast<int>(kind));
         fresh_installation();
         std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package;
-        // The first run's connection is cut once part of the package has arrived.
-        start(kind);
+        // The first run's transfer is cut at a byte count: by pyftpdlib itself, and for
+        // vsftpd by the user's "Fechar" as soon as the first bytes are reported.
+        constexpr std::size_t kCut = 1'000'000;
         bool cut = false;
-        events.on_pump = [&] {
-            std::error_code ec;
-            if (!cut && fs::file_size(partial, ec) > 0 && !ec) {
-                cut = true;
-                session.ftp().Disconnect();
-            }
-        };
+        if (kind == Peer::Pyftpdlib) {
+            start(kind, {"--cut-after", std::to_string(kCut)});
+        } else {
+            start(kind);
+            events.on_pump = [&] {
+                if (!cut && !events.progress.empty() && events.progress.back() > 0) {
+                    cut = true;
+                    session.ftp().Disconnect();
+                }
+            };
+        }
         failing_run();
         events.on_pump = nullptr;
-        ASSERT_TRUE(cut);
         const auto kept = fs::file_size(partial);
-        ASSERT_GT(kept, 0u);
-        ASSERT_LT(kept, kPackageSize);
+        if (kind == Peer::Pyftpdlib) {
+            ASSERT_EQ(kept, kCut);
+        } else {
+            ASSERT_TRUE(cut);
+            ASSERT_GT(kept, 0u);
+            ASSERT_LT(kept, kPackageSize);
+        }
         EXPECT_TRUE(fs::exists(record));
         struct stat before {};
         ASSERT_EQ(::stat(partial.c_str(), &before), 0);

@@ -77,7 +77,7 @@ class UpdateRun : public ::testing::Test {
 
     void start(Peer kind, const std::vector<std::string>& options = {}) {
         if (kind == Peer::Pyftpdlib)
-            peer.emplace(test::start_pyftpdlib(ftp_root));
+            peer.emplace(test::start_pyftpdlib(ftp_root, "elr", options));
         if (kind == Peer::Vsftpd)
             peer.emplace(test::start_vsftpd(ftp_root, options));
         if (kind == Peer::FaultServer)

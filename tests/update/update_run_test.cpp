@@ -214,6 +214,13 @@ TEST_F(UpdateRun, PackageFailingACheckIsRemovedAndNothingIsSwapped) {
          {},
          0,
          "VOG.tmp.sha256 não traz uma soma SHA-256 válida"},
+        // A digest that would pass, followed by megabytes: never more than 4 KiB in TEMP.
+        {"a checksum file of megabytes",
+         good,
+         digest + "  VOG.tmp\n" + std::string(3 * 1024 * 1024, '#'),
+         {},
+         0,
+         "VOG.tmp.sha256 passa de 4 KiB"},
         {"the right checksum in upper case",
          good,
          [&] {
