@@ -103,8 +103,9 @@ std::chrono::seconds parse_timeout(const std::string& text, const std::string& s
             value = value * 10 + static_cast<uint32_t>(c - '0');
     }
     if (!ok || value == 0 || value > 3600)
-        throw Error(source + ": 'NetworkTimeout' deve ser um número de segundos de 1 a 3600, não '" +
-                    text + "'");
+        throw Error(source +
+                    ": 'NetworkTimeout' deve ser um número de segundos de 1 a 3600, não '" + text +
+                    "'");
     return std::chrono::seconds(value);
 }
 

@@ -135,7 +135,8 @@ bool run_database_script(ErpDatabase& db, const RunContext& ctx, const Settings&
 
         // A run that lost its connection left how far it got: go on after its last commit.
         const std::string progress_path = script_progress_path(ctx.AppFolder, script);
-        ScriptProgress progress{db.DatabaseName, ctx.BaseTag, script_fingerprint(text), 0};
+        ScriptProgress progress{database_identity(db.DatabaseName), ctx.BaseTag,
+                                script_fingerprint(text), 0};
         ScriptResume resume;
         resume.skip = blocks_to_skip(read_script_progress(progress_path), progress);
         if (resume.skip > 0)

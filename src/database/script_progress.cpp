@@ -28,6 +28,16 @@ std::string script_progress_path(const std::string& app_folder, const std::strin
            script_name + ".progress";
 }
 
+std::string database_identity(const std::string& database_name) {
+    const auto colon = database_name.find(':');
+    if (colon == std::string::npos)
+        return database_name;
+    std::string host = database_name.substr(0, colon);
+    if (const auto slash = host.find('/'); slash != std::string::npos)
+        host.resize(slash);
+    return host + database_name.substr(colon);
+}
+
 std::string script_fingerprint(const std::string& text) {
     // FNV-1a, 64 bits: stable across builds and platforms, unlike std::hash.
     uint64_t h = 0xcbf29ce484222325ull;

@@ -10,14 +10,18 @@
 namespace vuz::db {
 
 struct ScriptProgress {
-    std::string database;     // host:path, as the connection names it
-    std::string tag;          // the tag the script leads to
-    std::string script_hash;  // of the script's text, to tell a republished script
-    int64_t blocks_done = 0;  // blocks up to and including the last committed one
+    std::string database;    // host:path (database_identity)
+    std::string tag;         // the tag the script leads to
+    std::string script_hash; // of the script's text, to tell a republished script
+    int64_t blocks_done = 0; // blocks up to and including the last committed one
 };
 
 // The record's path for the script `script_name` ("vBASE0002.ini") of `app_folder`.
 std::string script_progress_path(const std::string& app_folder, const std::string& script_name);
+
+// The database a connection string names, whatever port it is reached through:
+// "host/port:path" and "host:path" are the same database.
+std::string database_identity(const std::string& database_name);
 
 // A short fingerprint of a script's text (not a security check: it only tells versions apart).
 std::string script_fingerprint(const std::string& text);

@@ -34,16 +34,32 @@ constexpr size_t max_listing = 16 * 1024 * 1024;
 constexpr size_t max_reply = 16 * 1024 * 1024;
 constexpr auto work_interval = std::chrono::milliseconds(100);
 
+// The connection ended under a running call: by the user (Disconnect) or by the server.
+struct ConnectionGone : Error {
+    using Error::Error;
+};
+
+// The server could not make the active data connection: passive mode may get through.
+struct ActiveFailed : Error {
+    using Error::Error;
+};
+
+// A failure on our side while data arrive (a full disk, a listing over its cap, a link below
+// the rate floor): it is what the user sees, not the server's reply to the broken transfer.
+struct LocalFailure : Error {
+    using Error::Error;
+};
+
 // The floor on a data transfer's rate, counted over whole windows: a link that stalls or
 // drips fails within one window, a link that pauses briefly does not.
 class RateFloor {
   public:
     explicit RateFloor(const FtpLimits& limits)
         : window_(limits.rate_window),
-          needed_(limits.min_rate * std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        limits.rate_window)
-                                        .count() /
-                  1000),
+          needed_(
+              limits.min_rate *
+              std::chrono::duration_cast<std::chrono::milliseconds>(limits.rate_window).count() /
+              1000),
           end_(Clock::now() + window_) {}
 
     void arrived(size_t n) {
@@ -56,7 +72,7 @@ class RateFloor {
         if (Clock::now() < end_)
             return;
         if (got_ < needed_)
-            throw Error("Transfer too slow.");
+            throw LocalFailure("Transfer too slow.");
         got_ = 0;
         end_ = Clock::now() + window_;
     }
@@ -68,22 +84,6 @@ class RateFloor {
     int64_t needed_;
     Clock::time_point end_;
     int64_t got_ = 0;
-};
-
-// The connection ended under a running call: by the user (Disconnect) or by the server.
-struct ConnectionGone : Error {
-    using Error::Error;
-};
-
-// The server could not make the active data connection: passive mode may get through.
-struct ActiveFailed : Error {
-    using Error::Error;
-};
-
-// A failure on our side while data arrive (a full disk, a listing over its cap): it is what
-// the user sees, not the server's reply to the broken transfer.
-struct LocalFailure : Error {
-    using Error::Error;
 };
 
 } // namespace

@@ -52,22 +52,22 @@ class Fetch {
   private:
     [[noreturn]] void past_deadline() const {
         throw Error("The reply did not arrive within " +
-                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits_.whole)
-                                       .count()) +
+                    std::to_string(
+                        std::chrono::duration_cast<std::chrono::seconds>(limits_.whole).count()) +
                     " s.");
     }
 
     void connect() {
         const auto endpoint = resolve_endpoint(io_.context(), url_.host, url_.port);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline_ - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
         if (left <= std::chrono::milliseconds::zero())
             past_deadline();
         const bool whole_limit_first = left < http_connect_limit;
         error_code ec;
-        const auto result = connect_pumped(
-            io_, socket_, endpoint,
-            std::min<std::chrono::milliseconds>(http_connect_limit, left), ec);
+        const auto result =
+            connect_pumped(io_, socket_, endpoint,
+                           std::min<std::chrono::milliseconds>(http_connect_limit, left), ec);
         if (result == WaitResult::TimedOut && whole_limit_first)
             past_deadline();
         if (result != WaitResult::Ready)
@@ -137,8 +137,7 @@ class Fetch {
 
     Error parse_error(const error_code& ec) const {
         if (ec == http::error::header_limit)
-            return Error("The reply's header is larger than " + size_text(http_header_limit) +
-                         ".");
+            return Error("The reply's header is larger than " + size_text(http_header_limit) + ".");
         if (ec == http::error::body_limit)
             return Error("The reply's body is larger than " + size_text(limits_.body) + ".");
         if (ec == http::error::partial_message)

@@ -163,12 +163,13 @@ TEST_F(SettingsFile, NetworkTimeoutInSecondsFromFileOrVariable) {
         const char* variable;  // nullptr: not set
         int seconds;           // 0: refused
     } cases[] = {
-        {nullptr, nullptr, 60},   {"NetworkTimeout=5\n", nullptr, 5}, {"NetworkTimeout=5\n", "3", 3},
+        {nullptr, nullptr, 60},  {"NetworkTimeout=5\n", nullptr, 5}, {"NetworkTimeout=5\n", "3", 3},
         {nullptr, "3600", 3600}, {"NetworkTimeout=0\n", nullptr, 0}, {nullptr, "3601", 0},
         {nullptr, "1m", 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file_line ? c.file_line : "-") + (c.variable ? c.variable : "-"));
+        SCOPED_TRACE(std::string(c.file_line ? c.file_line : "-") +
+                     (c.variable ? c.variable : "-"));
         write(kComplete + (c.file_line ? c.file_line : ""));
         if (c.variable)
             set_variable("VUZURE_NETWORK_TIMEOUT", c.variable);

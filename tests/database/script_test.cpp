@@ -169,7 +169,8 @@ TEST_F(Script, AScriptCutShortRunsNothing) {
     const std::string script = "insert into pr010 (empresa) values ('a')\r\n\r\n"
                                "insert into pr010 (empresa) values ('b')\r\n\r\n"
                                "insert into pr010 (empresa) values ('c')\r\n\r\nFIM\r\n";
-    for (const char* route : {"_fault/truncated/vBASE202007.ini", "_fault/badchunk/vBASE202007.ini"}) {
+    for (const char* route :
+         {"_fault/truncated/vBASE202007.ini", "_fault/badchunk/vBASE202007.ini"}) {
         SCOPED_TRACE(route);
         vuz::test::TestDatabase db;
         vuz::test::write_config(app_folder.path(), "127.0.0.1", db.path());
@@ -251,7 +252,8 @@ TEST_F(Script, ARunAfterALostConnectionGoesOnAfterTheLastCommittedBlock) {
         EXPECT_EQ(db.query("SELECT A FROM T ORDER BY A"), c.rows);
         EXPECT_EQ(db.tags(), (Tags{"BASE/2020/07"}));
         // A script that ran to its end leaves nothing to go on from.
-        EXPECT_FALSE(std::filesystem::exists(app_folder.path() / "TEMP" / "vBASE202007.ini.progress"));
+        EXPECT_FALSE(
+            std::filesystem::exists(app_folder.path() / "TEMP" / "vBASE202007.ini.progress"));
     }
 }
 

@@ -108,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "a?b?2Jc?d\u00A0e"},
         // A reply of megabytes leaves its start, cut at a character's boundary.
         LineCase{"220 " + std::string(log::kLogLineLimit - 5, 'x') + "\u00E7" +
-                     std::string(15 * 1024 * 1024, 'y'),
+                     std::string(1024 * 1024, 'y'),
                  "220 " + std::string(log::kLogLineLimit - 5, 'x') + " [... " +
-                     std::to_string(15 * 1024 * 1024 + 2) + " bytes omitted]"},
+                     std::to_string(1024 * 1024 + 2) + " bytes omitted]"},
         LineCase{std::string(log::kLogLineLimit, 'z'), std::string(log::kLogLineLimit, 'z')}));
 
 TEST(LogWriter, AppendsLineAfterLine) {

@@ -93,7 +93,12 @@ TEST_F(ResilientDownload, SecondRunResumesOnlyWhenTheServerStillOffersTheSameFil
         {"another time: full", first, true, {}, "RETR 0 5000000", false},
         {"restart refused: full", first, false, {"rest-refused"}, "RETR 0 5000000", true},
         // Without the file's time, a file of the same size may be another one.
-        {"no time either run: full", first, false, {"mdtm-refused"}, "RETR 0 5000000", false,
+        {"no time either run: full",
+         first,
+         false,
+         {"mdtm-refused"},
+         "RETR 0 5000000",
+         false,
          {"mdtm-refused"}},
         {"no time now: full", first, false, {"mdtm-refused"}, "RETR 0 5000000", false},
         {"no time before: full", first, false, {}, "RETR 0 5000000", false, {"mdtm-refused"}},
