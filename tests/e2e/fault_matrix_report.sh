@@ -14,6 +14,7 @@ ui_text() {
   ok) echo "ends as a success" ;;
   fail) echo "a failure shown" ;;
   checkfail) echo "\"erro...\", no \"Atualizar\"" ;;
+  shown) echo "\"erro... CONTATE\" shown, the run ended" ;;
   esac
 }
 package_text() {

@@ -147,15 +147,17 @@ TEST_F(ResilientDownload, ResumesAfterACutConnectionAgainstRealServers) {
         fresh_installation();
         std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package;
         // The first run's transfer is cut at a byte count: by pyftpdlib itself, and for
-        // vsftpd by the user's "Fechar" as soon as the first bytes are reported.
+        // vsftpd, which sends at most 1 MB a second, by the user's "Fechar" once the count
+        // reported has reached it.
         constexpr std::size_t kCut = 1'000'000;
         bool cut = false;
         if (kind == Peer::Pyftpdlib) {
             start(kind, {"--cut-after", std::to_string(kCut)});
         } else {
-            start(kind);
+            start(kind, {"local_max_rate=1000000"});
             events.on_pump = [&] {
-                if (!cut && !events.progress.empty() && events.progress.back() > 0) {
+                if (!cut && !events.progress.empty() &&
+                    events.progress.back() >= static_cast<int64_t>(kCut)) {
                     cut = true;
                     session.ftp().Disconnect();
                 }
@@ -168,7 +170,7 @@ TEST_F(ResilientDownload, ResumesAfterACutConnectionAgainstRealServers) {
             ASSERT_EQ(kept, kCut);
         } else {
             ASSERT_TRUE(cut);
-            ASSERT_GT(kept, 0u);
+            ASSERT_GE(kept, kCut);
             ASSERT_LT(kept, kPackageSize);
         }
         EXPECT_TRUE(fs::exists(record));
