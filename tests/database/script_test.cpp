@@ -37,7 +37,7 @@ struct Script : ::testing::Test {
         settings.UpdateSite = "http://127.0.0.1:" + std::to_string(http.port()) + "/";
         settings.SupportAddress = "http://suporte.exemplo.com.br/";
         settings.DbPassword = vuz::test::test_db_password();
-        vuz::test::write_config(app_folder.path(), "127.0.0.1", database.path());
+        vuz::test::write_config(app_folder.path(), vuz::test::test_db_server(), database.path());
         site.write("vVURuderevorod.ini", "1.0.0.5\r\n");
     }
 
@@ -109,7 +109,7 @@ TEST_F(Script, TheTerminatorDecidesWhetherTheTagIsWritten) {
     for (const auto& e : endings) {
         SCOPED_TRACE(e.name);
         vuz::test::TestDatabase db;
-        vuz::test::write_config(app_folder.path(), "127.0.0.1", db.path());
+        vuz::test::write_config(app_folder.path(), vuz::test::test_db_server(), db.path());
         erp = vuz::db::make_erp_database();
         events.pauses.clear();
         run(e.script);
@@ -173,7 +173,7 @@ TEST_F(Script, AScriptCutShortRunsNothing) {
          {"_fault/truncated/vBASE202007.ini", "_fault/badchunk/vBASE202007.ini"}) {
         SCOPED_TRACE(route);
         vuz::test::TestDatabase db;
-        vuz::test::write_config(app_folder.path(), "127.0.0.1", db.path());
+        vuz::test::write_config(app_folder.path(), vuz::test::test_db_server(), db.path());
         erp = vuz::db::make_erp_database();
         events = {};
         std::ofstream(rewrites) << "vBASE202007.ini " << route << "\n";
@@ -226,7 +226,8 @@ TEST_F(Script, ARunAfterALostConnectionGoesOnAfterTheLastCommittedBlock) {
         SCOPED_TRACE(c.what);
         vuz::test::TestDatabase db;
         auto argv = vuz::test::python_script("fixtures/tcp_cut_proxy.py");
-        argv.push_back(std::to_string(vuz::test::test_db_port()));
+        const std::string server = vuz::test::test_db_server(); // "127.0.0.1/PORT"
+        argv.push_back(server.substr(server.find('/') + 1));
         vuz::test::FixtureProcess proxy(argv);
         vuz::test::write_config(app_folder.path(), "127.0.0.1/" + std::to_string(proxy.port()),
                                 db.path());
@@ -242,7 +243,7 @@ TEST_F(Script, ARunAfterALostConnectionGoesOnAfterTheLastCommittedBlock) {
         EXPECT_EQ(events.messages, std::vector<std::string>{kError});
         EXPECT_FALSE(completed);
 
-        vuz::test::write_config(app_folder.path(), "127.0.0.1", db.path());
+        vuz::test::write_config(app_folder.path(), server, db.path());
         erp = vuz::db::make_erp_database();
         events = {};
         run(c.retried);
@@ -327,7 +328,7 @@ TEST(ScriptTag, ReadingWithoutTablePr010Raises) {
     vuz::test::TestDatabase database;
     database.exec({"DROP TABLE PR010"});
     vuz::test::TempDir folder;
-    vuz::test::write_config(folder.path(), "127.0.0.1", database.path());
+    vuz::test::write_config(folder.path(), vuz::test::test_db_server(), database.path());
     vuz::RunContext ctx;
     ctx.AppFolder = folder.path().string() + "/";
     vuz::Settings settings;
