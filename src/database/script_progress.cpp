@@ -3,7 +3,6 @@
 #include "core/utf8_path.hpp"
 
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -45,8 +44,10 @@ std::string script_fingerprint(const std::string& text) {
         h ^= c;
         h *= 0x100000001b3ull;
     }
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    static const char digits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4)
+        out[static_cast<size_t>(i)] = digits[h & 0xF];
     return out;
 }
 
