@@ -321,7 +321,8 @@ fault_signed() {
   fm_publish_signed "$ROW_WORK/keys" >"$ROW_WORK/publish.txt" 2>&1 || return 1
   case $what in
   none) ;;
-  version_tampered) fm_flip_byte "$FM_SITE/vVUZure.ini" 3 ;;                  # 1006 -> 1007
+  version_tampered)                                                         # 1006 -> 1007
+    if [ "$ROW_MODULE" = VOG ]; then fm_flip_byte "$FM_SITE/vVUZure.ini" 3; else fm_flip_byte "$FM_SITE/v$ROW_MODULE.ini" 3; fi ;;
   script_tampered) fm_flip_byte "$FM_SITE/vBASE0002.ini" -10 ;;
   package_tampered) fm_flip_byte "$FM_FTP/$ROW_MODULE.tmp" -100 ;;
   package_unsigned) rm "$FM_FTP/$ROW_MODULE.tmp.sig" ;;
