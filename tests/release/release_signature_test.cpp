@@ -39,7 +39,7 @@ TEST(ReleaseKeys, ReadsOneOrMoreKeysAndRefusesWhatIsNoP256Key) {
         {"a line break inside", a.substr(0, 20) + "\n" + a.substr(20), 0,
          "a chave 1 não está em base64"},
         {"truncated DER", signing_fixture_text("key-a.truncated.b64"), 0,
-         "a chave 1 não é uma chave pública em DER"},
+         "a chave 1 não é uma chave pública em DER (SubjectPublicKeyInfo)"},
         {"bytes after the key", a_with_tail, 0, "a chave 1 tem bytes depois da chave"},
         {"a key on another curve", signing_fixture_text("key-p384.b64"), 0,
          "a chave 1 é de outra curva, não P-256"},
