@@ -1,16 +1,16 @@
 // Program entry: the settings, the choice of front-end and the start-up order.
-#include "startup/command_line.hpp"
-#include "startup/swap_failure_notice.hpp"
 #include "core/error.hpp"
 #include "core/settings.hpp"
+#include "form/updater_form.hpp"
+#include "frontends/frontend_factory.hpp"
+#include "frontends/text/text_frontend.hpp"
 #include "log/update_log.hpp"
 #include "platform/console_input.hpp"
 #include "platform/environment.hpp"
 #include "platform/module_path.hpp"
 #include "release/release_keys.hpp"
-#include "frontends/frontend_factory.hpp"
-#include "frontends/text/text_frontend.hpp"
-#include "form/updater_form.hpp"
+#include "startup/command_line.hpp"
+#include "startup/swap_failure_notice.hpp"
 #include "window/window_application.hpp"
 
 #include <cstdio>

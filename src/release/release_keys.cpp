@@ -23,10 +23,8 @@ ReleaseKeys::ReleaseKeys(std::string_view setting) {
     std::size_t at = 0;
     for (;;) {
         const std::size_t comma = setting.find(',', at);
-        const std::string item =
-            trim_ctl(std::string(setting.substr(at, comma == std::string_view::npos
-                                                        ? std::string_view::npos
-                                                        : comma - at)));
+        const std::string item = trim_ctl(std::string(setting.substr(
+            at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
         ++position;
         if (item.empty())
             throw unreadable(position, "está vazia");

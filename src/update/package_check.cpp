@@ -81,8 +81,8 @@ void verify_package(const PackageFacts& facts) {
                 *facts.keys, facts.package_name,
                 release::signed_file_digest(facts.package_name, facts.path), facts.signature,
                 facts.signature_missing_reason))
-            throw Error(kCancelled + "o pacote " + facts.package_name + " foi recusado: " +
-                        *problem + ".");
+            throw Error(kCancelled + "o pacote " + facts.package_name +
+                        " foi recusado: " + *problem + ".");
         log::record("Assinatura conferida: " + facts.package_name);
     }
     if (!windows_program_image(facts.path))

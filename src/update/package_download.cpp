@@ -1,6 +1,6 @@
+#include "core/text.hpp"
 #include "core/utf8_path.hpp"
 #include "update/download_log.hpp"
-#include "core/text.hpp"
 #include "update/package_checksum.hpp"
 #include "update/package_signature.hpp"
 #include "update/resume_record.hpp"

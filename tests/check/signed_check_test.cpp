@@ -56,8 +56,8 @@ std::vector<SignedCase> cases_for(const std::string& file) {
     return {
         {"signed by the key", a, body, signing_fixture_text(file + ".sig-a"),
          "Assinatura conferida: " + file},
-        {"rotation: the second key signed", a + "," + b, body, signing_fixture_text(file + ".sig-b"),
-         "Assinatura conferida: " + file},
+        {"rotation: the second key signed", a + "," + b, body,
+         signing_fixture_text(file + ".sig-b"), "Assinatura conferida: " + file},
         {"no ReleaseKeys, no signature", "", body, std::nullopt, ""},
         {"one byte changed", a, tampered, signing_fixture_text(file + ".sig-a"), refused},
         {"signed by another key", a, body, signing_fixture_text(file + ".sig-b"), refused},
@@ -92,7 +92,8 @@ TEST(SignedUpdateCheck, VersionFileCountsOnlyWhenItsSignatureVerifies) {
         ctx.LocalVersion = 1005;
         Outcome outcome;
         LogCapture log;
-        version::check_published_version(ctx, settings, [] {}, outcome);
+        version::check_published_version(
+            ctx, settings, [] {}, outcome);
         const bool accepted = c.log.empty() || c.log.starts_with("Assinatura conferida");
         EXPECT_EQ(outcome.failed, !accepted);
         EXPECT_EQ(ctx.PublishedVersion, accepted ? 1006 : 0);
@@ -128,9 +129,9 @@ TEST(SignedSelfCheck, UpdaterVersionFileCountsOnlyWhenItsSignatureVerifies) {
         EXPECT_EQ(app.QuitPending(), accepted);
         EXPECT_EQ(fe.seen.size(), accepted ? 1u : 0u);
         if (!c.log.empty()) {
-            EXPECT_NE(log.text().find(accepted ? c.log
-                                               : "Verificação do atualizador falhou: " + c.log),
-                      std::string::npos)
+            EXPECT_NE(
+                log.text().find(accepted ? c.log : "Verificação do atualizador falhou: " + c.log),
+                std::string::npos)
                 << log.text();
         }
     }

@@ -95,8 +95,8 @@ TEST(SignedFile, OnlyASignatureByAKeyOverTheNameAndTheBytesVerifies) {
     } cases[] = {
         {"signed with the openssl command", a, "vVUZure.ini", body, sig_a, ""},
         {"one byte of the file changed", a, "vVUZure.ini", tampered, sig_a, refused},
-        {"signed by another key", a, "vVUZure.ini", body,
-         signing_fixture_text("vVUZure.ini.sig-b"), refused},
+        {"signed by another key", a, "vVUZure.ini", body, signing_fixture_text("vVUZure.ini.sig-b"),
+         refused},
         {"rotation: the old key", b + "," + a, "vVUZure.ini", body, sig_a, ""},
         {"rotation: the new key", b + "," + a, "vVUZure.ini", body,
          signing_fixture_text("vVUZure.ini.sig-b"), ""},
@@ -105,8 +105,7 @@ TEST(SignedFile, OnlyASignatureByAKeyOverTheNameAndTheBytesVerifies) {
         {"the same signature under its own name", a, "vOutro.ini", body,
          signing_fixture_text("vVUZure.ini.sig-a-as-vOutro.ini"), ""},
         {"one byte of the signature changed", a, "vVUZure.ini", body, flipped, refused},
-        {"truncated signature", a, "vVUZure.ini", body, sig_a.substr(0, sig_a.size() - 1),
-         refused},
+        {"truncated signature", a, "vVUZure.ini", body, sig_a.substr(0, sig_a.size() - 1), refused},
         {"a byte after the signature", a, "vVUZure.ini", body, sig_a + '\0', refused},
         {"signed on another curve", a, "vVUZure.ini", body,
          signing_fixture_text("vVUZure.ini.sig-p384"), refused},
@@ -137,8 +136,8 @@ TEST(SignedFile, OnlyASignatureByAKeyOverTheNameAndTheBytesVerifies) {
 
 TEST(SignedFile, AFileReadInPiecesHasTheDigestOfItsBytes) {
     test::TempDir dir;
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536},
-                             std::size_t{65537}, std::size_t{300000}}) {
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536}, std::size_t{65537},
+                             std::size_t{300000}}) {
         std::string bytes(size, '\0');
         for (std::size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<char>(i * 7 + i / 251);

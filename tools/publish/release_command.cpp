@@ -2,11 +2,11 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "database/erp_database.hpp"
+#include "platform/file_sha256.hpp"
 #include "publish/commands.hpp"
 #include "publish/options.hpp"
 #include "publish/published_files.hpp"
 #include "publish/site_texts.hpp"
-#include "platform/file_sha256.hpp"
 #include "release/signed_file.hpp"
 #include "update/package_check.hpp"
 #include "version/file_version.hpp"
@@ -67,11 +67,13 @@ int release_command(const std::vector<std::string>& arguments, std::FILE* out, s
     if (auto given = o.optional("tag")) {
         tag = trim_ctl(upper_az(*given));
         if (tag.substr(0, 4) != "BASE")
-            throw Error("A tag \"" + tag + "\" não começa com BASE: o atualizador não buscaria "
-                                           "o script");
+            throw Error("A tag \"" + tag +
+                        "\" não começa com BASE: o atualizador não buscaria "
+                        "o script");
         if (upper_az(target) != "VOG.EXE")
-            std::fprintf(err, "Aviso: o atualizador só roda o script do banco para VOG.exe, não "
-                              "para %s\n",
+            std::fprintf(err,
+                         "Aviso: o atualizador só roda o script do banco para VOG.exe, não "
+                         "para %s\n",
                          target.c_str());
         script_name = db::database_script_name(tag);
     }
@@ -114,8 +116,7 @@ int release_command(const std::vector<std::string>& arguments, std::FILE* out, s
     // Read everything back and check it as the updater will.
     for (const Published& file : site_files)
         signed_bytes(keys, file);
-    const VersionFileFacts facts =
-        read_version_file(latin1_to_utf8(signed_bytes(keys, version)));
+    const VersionFileFacts facts = read_version_file(latin1_to_utf8(signed_bytes(keys, version)));
     if (facts.number != number || facts.tag != tag)
         throw Error("O arquivo de versão lido de volta não traz " + std::to_string(number));
     update::PackageFacts package_facts;
@@ -128,20 +129,22 @@ int release_command(const std::vector<std::string>& arguments, std::FILE* out, s
     package_facts.signature = read_whole_file(package_path + ".sig");
     update::verify_package(package_facts);
 
-    std::fprintf(out, "Versão %s (%d) de %s publicada e conferida:\n", version_text.c_str(),
-                 number, target.c_str());
+    std::fprintf(out, "Versão %s (%d) de %s publicada e conferida:\n", version_text.c_str(), number,
+                 target.c_str());
     for (const Published& file : site_files)
         std::fprintf(out, "  site: %s e %s.sig\n", file.path.c_str(), file.path.c_str());
     std::fprintf(out, "  ftp:  %s, %s.sha256 e %s.sig\n", package_path.c_str(),
                  package_path.c_str(), package_path.c_str());
     if (!has_updater_file)
-        std::fprintf(err, "Aviso: %s não está na pasta do site; quando for publicado, assine-o "
-                          "com outro release\n",
+        std::fprintf(err,
+                     "Aviso: %s não está na pasta do site; quando for publicado, assine-o "
+                     "com outro release\n",
                      version::kUpdaterVersionFile);
     if (upper_az(target) != "VOG.EXE" &&
         (package == kDefaultPackage || version_file == kDefaultVersionFile))
-        std::fprintf(err, "Aviso: %s usa o pacote ou o arquivo de versão de VOG.exe; o ERP chama "
-                          "o atualizador com /C pacote arquivo-de-versão %s\n",
+        std::fprintf(err,
+                     "Aviso: %s usa o pacote ou o arquivo de versão de VOG.exe; o ERP chama "
+                     "o atualizador com /C pacote arquivo-de-versão %s\n",
                      target.c_str(), target.c_str());
     return 0;
 }

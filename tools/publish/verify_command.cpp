@@ -74,8 +74,7 @@ Settings verify_settings(const std::string& site, const std::string& host, const
 } // namespace
 
 int verify_command(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-    const Options o(arguments,
-                    {"keys", "site", "ftp", "target", "package", "version-file"});
+    const Options o(arguments, {"keys", "site", "ftp", "target", "package", "version-file"});
     const std::string keys_text = o.required("keys");
     const release::ReleaseKeys keys(keys_text);
     std::string site = o.required("site");
@@ -106,9 +105,8 @@ int verify_command(const std::vector<std::string>& arguments, std::FILE* out, st
         std::fprintf(err, "Aviso: %s: %s\n", version::kUpdaterVersionFile, e.what());
     }
 
-    const VersionFileFacts facts = read_version_file(
-        release::fetch_release_text(http, settings.UpdateSite + version_file, version_file,
-                                    settings));
+    const VersionFileFacts facts = read_version_file(release::fetch_release_text(
+        http, settings.UpdateSite + version_file, version_file, settings));
     std::fprintf(out, "%s: assinatura conferida, versão publicada %d, tag \"%s\"\n",
                  version_file.c_str(), facts.number, facts.tag.c_str());
 

@@ -36,8 +36,7 @@ template <class T> class Decoded {
 template <class T> bool decode(LPCSTR type, std::string_view der, Decoded<T>& out) {
     DWORD size = 0;
     return !der.empty() &&
-           ::CryptDecodeObjectEx(X509_ASN_ENCODING, type,
-                                 reinterpret_cast<const BYTE*>(der.data()),
+           ::CryptDecodeObjectEx(X509_ASN_ENCODING, type, reinterpret_cast<const BYTE*>(der.data()),
                                  static_cast<DWORD>(der.size()), CRYPT_DECODE_ALLOC_FLAG, nullptr,
                                  out.out(), &size);
 }
