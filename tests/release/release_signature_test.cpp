@@ -2,12 +2,15 @@
 // code: OpenSSL's libcrypto in the Linux build, CryptoAPI's decoders and BCrypt under Wine.
 #include "core/base64.hpp"
 #include "core/error.hpp"
+#include "platform/der/ecdsa_signature_der.hpp"
 #include "release/release_keys.hpp"
 #include "release/signed_file.hpp"
 #include "release/signing_fixtures.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string_view>
 
 namespace vuz::release {
 namespace {
@@ -150,3 +153,54 @@ TEST(SignedFile, AFileReadInPiecesHasTheDigestOfItsBytes) {
 
 } // namespace
 } // namespace vuz::release
+
+namespace vuz::platform {
+namespace {
+
+std::string hex_bytes(std::string_view hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return out;
+}
+
+TEST(DerEcdsaSignature, ReadsOnlyTheOneDerFormOfRAndS) {
+    const std::string sig = test::signing_fixture_text("vVUZure.ini.sig-a");
+    std::string with_long_length = sig;
+    with_long_length.insert(1, 1, '\x81');
+    const struct {
+        const char* what;
+        std::string der;
+        bool read;
+    } cases[] = {
+        {"made by the openssl command", sig, true},
+        {"r 1, s 2", hex_bytes("3006020101020102"), true},
+        {"r 0", hex_bytes("3006020100020102"), true},
+        {"a 32-byte value with its high bit, after a zero",
+         hex_bytes("3026022100" + std::string(64, 'f') + "020102"), true},
+        {"empty", "", false},
+        {"a byte after it", sig + '\0', false},
+        {"truncated", sig.substr(0, sig.size() - 1), false},
+        {"only the sequence's header", sig.substr(0, 2), false},
+        {"a long-form length", with_long_length, false},
+        {"another outer tag", hex_bytes("3106020101020102"), false},
+        {"a length longer than the bytes", hex_bytes("3007020101020102"), false},
+        {"a negative r", hex_bytes("3006020181020102"), false},
+        {"a zero before a low byte", hex_bytes("300702020001020102"), false},
+        {"an empty INTEGER", hex_bytes("30050200020102"), false},
+        {"one INTEGER only", hex_bytes("3003020101"), false},
+        {"three INTEGERs", hex_bytes("3009020101020102020103"), false},
+        {"a 33-byte value", hex_bytes("3026022101" + std::string(64, '0') + "020102"), false},
+        {"another curve's size (P-384)", test::signing_fixture_text("vVUZure.ini.sig-p384"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_der_ecdsa_p256_signature(c.der).has_value(), c.read) << c.what;
+    const auto r_s = read_der_ecdsa_p256_signature(hex_bytes("3006020101020102"));
+    ASSERT_TRUE(r_s);
+    EXPECT_EQ((*r_s)[31], 1);
+    EXPECT_EQ((*r_s)[63], 2);
+    EXPECT_EQ(std::count(r_s->begin(), r_s->end(), 0), 62);
+}
+
+} // namespace
+} // namespace vuz::platform

@@ -1,6 +1,7 @@
 #include "platform/ecdsa_p256_key.hpp"
 
 #include "core/error.hpp"
+#include "platform/der/ecdsa_signature_der.hpp"
 
 #include <algorithm>
 #include <array>
@@ -58,19 +59,6 @@ bool encodes_back_to(LPCSTR type, const void* decoded, std::string_view der) {
 constexpr std::array<unsigned char, 10> kP256Parameter = {0x06, 0x08, 0x2A, 0x86, 0x48,
                                                           0xCE, 0x3D, 0x03, 0x01, 0x07};
 
-// CERT_ECC_SIGNATURE holds r and s little-endian; BCrypt wants them big-endian, 32 bytes each.
-bool put_big_endian(const CRYPT_UINT_BLOB& value, unsigned char* out32) {
-    DWORD length = value.cbData;
-    while (length > 0 && value.pbData[length - 1] == 0)
-        --length;
-    if (length > 32)
-        return false;
-    std::memset(out32, 0, 32);
-    for (DWORD i = 0; i < length; ++i)
-        out32[31 - i] = value.pbData[i];
-    return true;
-}
-
 } // namespace
 
 struct EcdsaP256Key::Impl {
@@ -102,17 +90,14 @@ EcdsaP256Key::EcdsaP256Key(EcdsaP256Key&&) noexcept = default;
 EcdsaP256Key& EcdsaP256Key::operator=(EcdsaP256Key&&) noexcept = default;
 
 bool EcdsaP256Key::verifies(const Sha256Digest& digest, std::string_view der_signature) const {
-    Decoded<CERT_ECC_SIGNATURE> signature;
-    if (!decode(X509_ECC_SIGNATURE, der_signature, signature) ||
-        !encodes_back_to(X509_ECC_SIGNATURE, signature.get(), der_signature))
-        return false;
-    std::array<unsigned char, 64> r_s{};
-    if (!put_big_endian(signature.get()->r, r_s.data()) ||
-        !put_big_endian(signature.get()->s, r_s.data() + 32))
+    // Wine's decoder takes bytes after the signature and has no encoder to compare with: the
+    // strict reader of our own refuses what libcrypto refuses on Linux.
+    auto r_s = read_der_ecdsa_p256_signature(der_signature);
+    if (!r_s)
         return false;
     return BCRYPT_SUCCESS(::BCryptVerifySignature(
         impl_->key, nullptr, const_cast<PUCHAR>(digest.data()), static_cast<ULONG>(digest.size()),
-        r_s.data(), static_cast<ULONG>(r_s.size()), 0));
+        r_s->data(), static_cast<ULONG>(r_s->size()), 0));
 }
 
 } // namespace vuz::platform
