@@ -43,7 +43,7 @@ class Fetch {
         : io_(pump), url_(url), limits_(limits), deadline_(Clock::now() + limits.whole),
           socket_(io_.context()) {}
 
-    std::string run() {
+    HttpReply run() {
         connect();
         send_request();
         return read_reply();
@@ -148,7 +148,7 @@ class Fetch {
     // The header is parsed and checked on its own, before any byte of the body: the announced
     // length is weighed against the cap first, and the body then grows piece by piece with
     // what arrives, never by what was announced.
-    std::string read_reply() {
+    HttpReply read_reply() {
         http::response_parser<http::dynamic_body> parser;
         parser.header_limit(http_header_limit);
         parser.body_limit(limits_.body);
@@ -186,12 +186,13 @@ class Fetch {
                 break;
             }
         }
-        const auto& reply = parser.get();
+        auto& reply = parser.get();
+        HttpReply out;
         auto type = reply.find(http::field::content_type);
-        std::optional<std::string_view> content_type;
         if (type != reply.end())
-            content_type = std::string_view(type->value().data(), type->value().size());
-        return decode_body(boost::beast::buffers_to_string(reply.body().data()), content_type);
+            out.content_type = std::string(type->value().data(), type->value().size());
+        out.body = boost::beast::buffers_to_string(reply.body().data());
+        return out;
     }
 
     static void check_status(const http::response<http::dynamic_body>& reply) {
@@ -216,9 +217,18 @@ HttpClient::HttpClient(Pump pump) : pump_(std::move(pump)) {}
 
 HttpClient::~HttpClient() = default;
 
-std::string HttpClient::Get(const std::string& url) {
+std::string HttpReply::text() const {
+    return decode_body(body, content_type ? std::optional<std::string_view>(*content_type)
+                                          : std::nullopt);
+}
+
+HttpReply HttpClient::GetReply(const std::string& url) {
     Fetch fetch(pump_, parse_http_url(url), FetchLimits{IdleLimit, Deadline, BodyLimit});
     return fetch.run();
+}
+
+std::string HttpClient::Get(const std::string& url) {
+    return GetReply(url).text();
 }
 
 std::string HttpClient::Get(const std::string& base, const std::string& name) {

@@ -2,10 +2,9 @@
 // The update check: fetches the version file of the installed program and compares the number
 // it publishes with the installed one. It knows no window; what it finds goes to CheckEvents.
 #include "core/run_context.hpp"
-#include "net/http_limits.hpp"
+#include "core/settings.hpp"
 #include "net/pump.hpp"
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -31,10 +30,11 @@ class CheckEvents {
 
 // Fetches the version file at ctx.VersionUrl, pumping `pump` while it waits. On success sets
 // ctx.BaseTag (line 2, trimmed, a to z upper-cased) and ctx.PublishedVersion (line 1); lines
-// break at CR LF only. Lets no failure out: every one ends in events.check_failed(). The whole
-// check ends within `deadline` (the one fetch, connecting included), and takes a version file
-// of at most net::http_version_file_limit bytes.
-void check_published_version(RunContext& ctx, const net::Pump& pump, CheckEvents& events,
-                             std::chrono::milliseconds deadline = net::http_fetch_limit);
+// break at CR LF only. With ReleaseKeys set the file counts only once its signature verifies
+// (release/signed_fetch.hpp). Lets no failure out: every one ends in events.check_failed().
+// Each fetch of the check ends within settings.NetworkTimeout, connecting included, and takes
+// a file of at most net::http_version_file_limit bytes.
+void check_published_version(RunContext& ctx, const Settings& settings, const net::Pump& pump,
+                             CheckEvents& events);
 
 } // namespace vuz::version
