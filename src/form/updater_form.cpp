@@ -1,10 +1,10 @@
 #include "form/updater_form.hpp"
 
-#include "startup/run_context.hpp"
-#include "startup/start_log.hpp"
 #include "log/update_log.hpp"
 #include "platform/locale_grouping.hpp"
 #include "platform/module_path.hpp"
+#include "startup/run_context.hpp"
+#include "startup/start_log.hpp"
 #include "update/grouped_number.hpp"
 #include "version/file_version.hpp"
 #include "version/self_check.hpp"
@@ -226,6 +226,26 @@ void Tfrmproutupdate::pause(int ms) {
 
 void Tfrmproutupdate::pump() {
     app_.ProcessMessages();
+}
+
+void Tfrmproutupdate::waiting_for_other_station(bool waiting) {
+    window_.Label2.set_text(
+        waiting ? "Aguardando outra estação terminar a atualização do banco de dados..."
+                : "Por favor Aguarde o processo terminar...");
+}
+
+bool Tfrmproutupdate::wait_pumped(int ms) {
+    // Slices short enough that a click is answered at once, as during a network wait.
+    constexpr auto slice = std::chrono::milliseconds(25);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (true) {
+        app_.ProcessMessages();
+        if (app_.Terminated())
+            return false;
+        if (std::chrono::steady_clock::now() >= end)
+            return true;
+        std::this_thread::sleep_for(slice);
+    }
 }
 
 void Tfrmproutupdate::press(Control& button) {
