@@ -17,7 +17,7 @@ namespace {
 // A station's connection to the test database, as the updater opens it.
 std::unique_ptr<ErpDatabase> station(const test::TestDatabase& db) {
     auto erp = make_erp_database("libfbclient.so.2");
-    erp->DatabaseName = "localhost:" + db.path();
+    erp->DatabaseName = test::test_db_connection(db.path());
     erp->Params = {"user_name=SYSDBA", "password=" + test::test_db_password(),
                    "lc_ctype=ISO8859_1"};
     erp->Open();

@@ -298,7 +298,7 @@ during_db_lost() {
 fm_hold_script_lock() {
   local fifo="$ROW_WORK/station"
   mkfifo "$fifo"
-  isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB" <"$fifo" >"$ROW_WORK/station.out" 2>&1 &
+  isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "$DEMO_FB_SERVER:$DEMO_DB" <"$fifo" >"$ROW_WORK/station.out" 2>&1 &
   FM_STATION_PID=$!
   echo "$!" >>"$FM_WORK/pids"
   ROW_CLEANUP+=("kill $! 2>/dev/null" "exec 5>&-")

@@ -58,7 +58,7 @@ station_finish() {
 
 # The demo's database with a counter the version's script raises.
 stations_counter_table() {
-  isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB" >/dev/null <<SQL
+  demo_isql "$DEMO_FB_SERVER:$DEMO_DB" >/dev/null <<SQL
 CREATE TABLE CONTADOR (N INTEGER);
 COMMIT;
 INSERT INTO CONTADOR VALUES (0);
@@ -68,7 +68,7 @@ SQL
 
 stations_counter() {
   printf 'SET LIST ON;\nSELECT N FROM CONTADOR;\n' |
-    isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB" | awk '$1 == "N" { print $2 }'
+    demo_isql "$DEMO_FB_SERVER:$DEMO_DB" | awk '$1 == "N" { print $2 }'
 }
 
 # stations_script BLOCKS: the version's script raises the counter in BLOCKS statements.

@@ -65,7 +65,7 @@ struct OtherStation {
     std::optional<db::ScriptLock> lock;
 
     explicit OtherStation(const test::TestDatabase& db) {
-        connection->DatabaseName = "localhost:" + db.path();
+        connection->DatabaseName = test::test_db_connection(db.path());
         connection->Params = {"user_name=SYSDBA", "password=" + test::test_db_password(),
                               "lc_ctype=ISO8859_1"};
         connection->Open();
@@ -110,7 +110,7 @@ TEST_F(UpdateRun, AStationThatFindsTheScriptLockHeldWaitsAndThenGoesOnAsTheTagSa
         SCOPED_TRACE(c.name);
         test::TestDatabase db;
         db.exec({"INSERT INTO PR010 (EMPRESA, REGISTRO) VALUES ('E', 'BASE/0001')"});
-        test::write_config(app, "127.0.0.1", db.path());
+        test::write_config(app, test::test_db_server(), db.path());
         std::ofstream(app / "VOG.exe", std::ios::binary) << "old program";
         ctx.TargetExe = "VOG.exe";
         ctx.BaseTag = "BASE/0002";
