@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+// Several connections end with the test: LeakSanitizer's end-of-process thread scan trips
+// over the client library's threads ("Tracer caught signal 11"), so this binary runs without
+// the leak check (AddressSanitizer's other checks stay).
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 namespace vuz::db {
 namespace {
 

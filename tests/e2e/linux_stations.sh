@@ -53,6 +53,11 @@ killed)
     sleep 0.1
   done
   grep -q 'SQL: UPDATE CONTADOR.*-> gravado' "$holder/VUZure_zidarivozi.log" || fail "the holder never ran the script"
+  # Held still mid-script, its connection open, until the other station waits for it; what
+  # it committed so far stays.
+  kill -STOP "${STATION_PID[holder]}"
+  before=$(stations_counter)
+  [ "$before" -ge 1 ] || fail "the holder committed nothing before it was held"
   station_start waiter "$waiter" "$updater"
   station_wait_ready waiter
   station_press waiter Atualizar
@@ -62,7 +67,7 @@ killed)
   station_finish holder 30
   station_finish waiter 300
   wait_until_quiet 120 || fail "a swap script did not end"
-  expect_eq "$(stations_counter)" 4 "the counter (one statement of the killed run, then the whole script)"
+  expect_eq "$(stations_counter)" "$((before + 3))" "the counter (what the killed run committed, then the whole script)"
   expect_eq "$(demo_db_tag)" BASE/0002 "the database tag"
   expect_eq "$("$E2E_BUILD/tools/vuzure-pe-version" "$waiter/VOG.exe")" 1.0.0.6 "the waiting station's VOG.exe"
   expect_eq "$("$E2E_BUILD/tools/vuzure-pe-version" "$holder/VOG.exe")" 1.0.0.5 "the killed station's VOG.exe"

@@ -130,9 +130,10 @@ TEST_F(UpdateRun, AStationThatFindsTheScriptLockHeldWaitsAndThenGoesOnAsTheTagSa
                 db::write_database_tag(*other->connection, "BASE/0002");
                 other->lock->release();
             }
-            if (c.other == Other::DiesMidScript)
+            if (c.other == Other::DiesMidScript) {
                 EXPECT_EQ(db::run_statement(*other->connection, "UPDATE PR010 SET FONE = 'METADE'"),
                           db::StatementOutcome::Committed);
+            }
             if (c.other == Other::NeverEnds)
                 return true;
             other.reset(); // its connection ends, as when its process dies
@@ -141,8 +142,9 @@ TEST_F(UpdateRun, AStationThatFindsTheScriptLockHeldWaitsAndThenGoesOnAsTheTagSa
 
         run();
 
-        EXPECT_EQ(events.waiting,
-                  c.swapped ? std::vector<bool>{true, false} : std::vector<bool>{true});
+        const std::vector<bool> waited_then_went_on{true, false};
+        const std::vector<bool> waited{true};
+        EXPECT_EQ(events.waiting, c.swapped ? waited_then_went_on : waited);
         std::vector<std::string> expected_messages;
         if (c.message)
             expected_messages.push_back(c.message);
