@@ -3,10 +3,7 @@
 #include "log/update_log.hpp"
 #include "platform/locale_grouping.hpp"
 #include "platform/module_path.hpp"
-<<<<<<< HEAD
-=======
 #include "release/release_keys.hpp"
->>>>>>> main
 #include "startup/run_context.hpp"
 #include "startup/start_log.hpp"
 #include "update/grouped_number.hpp"
