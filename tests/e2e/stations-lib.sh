@@ -76,6 +76,7 @@ stations_script() {
   local i lines=()
   for i in $(seq "$1"); do lines+=("update contador set n = n + 1" ""); done
   crlf "${lines[@]}" FIM >"$DEMO_SITE/vBASE0002.ini"
+  demo_sign vBASE0002.ini
 }
 
 # stations_copy ID: a station's own installation, a copy of the demo's, on the same database.
