@@ -6,9 +6,10 @@
 #   (libstdc++, libgcc, libwinpthread) is not on the user's machine, and gds32.dll or
 #   fbclient.dll must be loaded at run time, so that a missing client is a message, not a
 #   program that does not start.
+cmake_minimum_required(VERSION 3.25)
 set(vista_system_dlls
     advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll gdi32.dll imm32.dll
-    iphlpapi.dll kernel32.dll msvcrt.dll mswsock.dll ole32.dll oleaut32.dll shell32.dll
+    iphlpapi.dll kernel32.dll msimg32.dll msvcrt.dll mswsock.dll ole32.dll oleaut32.dll shell32.dll
     shlwapi.dll user32.dll uxtheme.dll version.dll winmm.dll ws2_32.dll)
 
 execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers
