@@ -18,7 +18,7 @@ fm_wait_package_complete() {
 # once it holds the file.
 fm_hold_file() {
   local path=$1 seconds=$2
-  "$E2E_ROOT/scripts/lib/wine-run" "$FM_WORK/bin/holder.exe" "$(winepath -w "$path" 2>/dev/null)" "$seconds" ${3:-} \
+  "$E2E_ROOT/scripts/lib/wine-run" "$FM_WORK/bin/holder.exe" "$("$E2E_ROOT/scripts/lib/wine-run" winepath -w "$path" 2>/dev/null | tr -d '\r')" "$seconds" ${3:-} \
     >/dev/null 2>&1 &
   echo "$!" >>"$FM_WORK/pids"
   ROW_CLEANUP+=("kill $! 2>/dev/null")
