@@ -6,6 +6,8 @@
 #   other-bits   gds32.dll is a 32-bit DLL beside this x86-64 program
 #   no-entry     gds32.dll lacks the entry points after the first
 #   fbclient     only fbclient.dll, as newer Firebird installations ship it: the update runs
+#   cwd-only     a working gds32.dll in the folder the program is started from (a shortcut's
+#                "Start in"), none in its own: the current folder is not searched
 E2E_BUILD=${1:?linux build folder}
 WINDOWS_EXE=${2:?the Windows program}
 . "$(dirname "$0")/windows_db-lib.sh"
@@ -15,24 +17,31 @@ FAULTS=${VUZURE_CLIENT_FAULTS_DIR:-}
 [ -f "$FAULTS/client_32bit.dll" ] && [ -f "$FAULTS/client_partial.dll" ] ||
   fail "the client fault DLLs are not built (VUZURE_CLIENT_FAULTS_DIR=$FAULTS)"
 
-# case | client files beside the program | the update log's line on the connection
+# case | client files (SOURCE>NAME, NAME relative to the program's folder) | the folder the
+# program is started from, relative to its own | the update log's line on the connection
+not_found="Banco: conexão falhou: gds32.dll não encontrada (erro 126); fbclient.dll não encontrada (erro 126)"
 CASES=(
-  "missing||Banco: conexão falhou: gds32.dll não encontrada (erro 126); fbclient.dll não encontrada (erro 126)"
-  "other-bits|$FAULTS/client_32bit.dll>gds32.dll|Banco: conexão falhou: gds32.dll é de 32 bits; este programa é de 64 bits (erro 193)"
-  "no-entry|$FAULTS/client_partial.dll>gds32.dll|Banco: conexão falhou: gds32.dll não tem a função isc_detach_database (erro 127)"
-  "fbclient|$GDS32_DLL>fbclient.dll|Banco: conectado"
+  "missing|||$not_found"
+  "other-bits|$FAULTS/client_32bit.dll>gds32.dll||Banco: conexão falhou: gds32.dll é de 32 bits; este programa é de 64 bits (erro 193)"
+  "no-entry|$FAULTS/client_partial.dll>gds32.dll||Banco: conexão falhou: gds32.dll não tem a função isc_detach_database (erro 127)"
+  "fbclient|$GDS32_DLL>fbclient.dll||Banco: conectado"
+  "cwd-only|$GDS32_DLL>../Atalho/gds32.dll|../Atalho|$not_found"
 )
 
 run_case() {
-  local name=$1 files=$2 log_line=$3
+  local name=$1 files=$2 start_in=$3 log_line=$4
   echo "==== case $name"
   DEMO_UPDATER=$WINDOWS_EXE demo_setup "$E2E_BUILD/e2e/windows_db_client/$name" "$E2E_BUILD"
   local file
-  for file in $files; do cp "${file%>*}" "$DEMO_INSTALL/${file#*>}"; done
+  for file in $files; do
+    mkdir -p "$(dirname "$DEMO_INSTALL/${file#*>}")"
+    cp "${file%>*}" "$DEMO_INSTALL/${file#*>}"
+  done
   serve_script "create table demo_log (id integer)" "" "FIM"
   cp "$DEMO_INSTALL/VOG.exe" "$DEMO_WORK/VOG.exe.before"
 
-  run_updater "$DEMO_WORK/out.txt" "$E2E_ROOT/scripts/lib/wine-run" ./VUZure_zidarivozi.exe
+  run_updater "$DEMO_WORK/out.txt" bash -c 'cd "$1" && shift && exec "$@"' start-in \
+    "$DEMO_INSTALL/$start_in" "$E2E_ROOT/scripts/lib/wine-run" "$DEMO_INSTALL/VUZure_zidarivozi.exe"
   grep -q '^Status: Desconectado!' "$DEMO_WORK/out.txt" || fail "$name: the download did not complete"
   local log="$DEMO_INSTALL/VUZure_zidarivozi.log"
   tr -d '\r' <"$log" | grep -qF -- "$log_line" || { cat "$log"; fail "$name: no log line '$log_line'"; }
@@ -53,7 +62,7 @@ run_case() {
 }
 
 for row in "${CASES[@]}"; do
-  IFS='|' read -r name files log_line <<<"$row"
-  run_case "$name" "$files" "$log_line"
+  IFS='|' read -r name files start_in log_line <<<"$row"
+  run_case "$name" "$files" "$start_in" "$log_line"
 done
 echo "PASSED"
