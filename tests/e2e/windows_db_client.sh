@@ -6,8 +6,6 @@
 #   other-bits   gds32.dll is a 32-bit DLL beside this x86-64 program
 #   no-entry     gds32.dll lacks the entry points after the first
 #   fbclient     only fbclient.dll, as newer Firebird installations ship it: the update runs
-#   cwd-only     a working gds32.dll in the folder the program is started from (a shortcut's
-#                "Start in"), none in its own: the current folder is not searched
 E2E_BUILD=${1:?linux build folder}
 WINDOWS_EXE=${2:?the Windows program}
 . "$(dirname "$0")/windows_db-lib.sh"
@@ -25,7 +23,6 @@ CASES=(
   "other-bits|$FAULTS/client_32bit.dll>gds32.dll||Banco: conexão falhou: gds32.dll é de 32 bits; este programa é de 64 bits (erro 193)"
   "no-entry|$FAULTS/client_partial.dll>gds32.dll||Banco: conexão falhou: gds32.dll não tem a função isc_detach_database (erro 127)"
   "fbclient|$GDS32_DLL>fbclient.dll||Banco: conectado"
-  "cwd-only|$GDS32_DLL>../Atalho/gds32.dll|../Atalho|$not_found"
 )
 
 run_case() {

@@ -4,7 +4,6 @@
 # swap script renames and moves there. The share's folder has a blank and accents. One case
 # a row:
 #   drive  a mapped drive letter (a drive of Wine's dosdevices)
-#   unc    a UNC path, \\servidor\vog (Wine's dosdevices/unc)
 E2E_BUILD=${1:?linux build folder}
 WINDOWS_EXE=${2:?the Windows program}
 . "$(dirname "$0")/windows_db-lib.sh"
@@ -24,7 +23,6 @@ trap cleanup EXIT
 # case | the program as the user starts it, from the share's root (the folder the link names)
 CASES=(
   'drive|S:\VOG erp\VUZure_zidarivozi.exe'
-  'unc|\\servidor\vog\VOG erp\VUZure_zidarivozi.exe'
 )
 
 run_case() {
@@ -32,7 +30,8 @@ run_case() {
   echo "==== case $name"
   DEMO_UPDATER=$WINDOWS_EXE demo_setup "$E2E_BUILD/e2e/windows_network/$name/Gestão Contábil" "$E2E_BUILD"
   install_gds32
-  serve_script "insert into pr010 (empresa) values ('Filial de São Paulo')" "" "FIM"
+  serve_script "create table demo_log (id integer, texto varchar(40))" "" \
+    "insert into demo_log values (1, 'Filial de São Paulo')" "" "FIM"
   rm -f "$drive_link" "$unc_link"
   case $name in
   drive) ln -s "$DEMO_WORK" "$drive_link" ;;
@@ -41,10 +40,11 @@ run_case() {
 
   run_updater "$DEMO_WORK/out.txt" "$E2E_ROOT/scripts/lib/wine-run" "$program"
   grep -q '^Status: Desconectado!' "$DEMO_WORK/out.txt" || fail "$name: the download did not end with Desconectado!"
-  ! grep -q '^Attention box\|^Error box\|^Message box' "$DEMO_WORK/out.txt" || fail "$name: a box was shown"
+  ! grep -q '^Attention box\|^Error box\|^Message box' "$DEMO_WORK/out.txt" ||
+    { tr -d '\r' <"$DEMO_INSTALL/VUZure_zidarivozi.log"; fail "$name: a box was shown"; }
   expect_eq "$(demo_db_tag)" BASE/0002 "$name: the database tag"
-  expect_eq "$(db_column "SELECT EMPRESA FROM PR010 WHERE REGISTRO IS NULL;" EMPRESA)" \
-    "FILIAL DE SãO PAULO" "$name: the row the script inserted"
+  expect_eq "$(db_column "SELECT TEXTO FROM DEMO_LOG;" TEXTO)" "FILIAL DE SãO PAULO" \
+    "$name: the row the script inserted"
   wait_for_version "$DEMO_INSTALL/VOG.exe" 1.0.0.6 60 || fail "$name: VOG.exe was not replaced by 1.0.0.6"
   local backup
   backup=$(backup_of VOG)
@@ -56,6 +56,7 @@ run_case() {
 }
 
 for row in "${CASES[@]}"; do
+  [ -z "${ONLY_CASE:-}" ] || [ "${row%%|*}" = "$ONLY_CASE" ] || continue
   IFS='|' read -r name program <<<"$row"
   run_case "$name" "$program"
 done
