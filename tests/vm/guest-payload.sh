@@ -1,0 +1,127 @@
+#!/bin/bash
+# Runs in the guest (from the shared folder, as /share/payload.sh): boots a 32-bit Wine
+# prefix in pt_BR.UTF-8 and runs each scenario the host prepared under /share/<name>/, one
+# after another, in the order of /share/scenarios. A scenario's folder holds:
+#   guest.env     the updater's settings as the guest reaches the host (10.0.2.2)
+#   install       the path of the installation folder, below the scenario's folder
+#   client        which gds32.dll goes beside the program: stdcall, cdecl, pe64 or none
+#   kind          text (a whole run through the text front-end) or window (a picture)
+# and gets guest.out (the program's output), guest-times and finally guest-done.
+set -uo pipefail
+# A program that ends before it reads "Fechar" must not end this script with it.
+trap "" PIPE
+share=/share
+say() { echo "vuzure-vm: $*"; }
+
+export LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
+export WINEARCH=win32 WINEPREFIX=/root/.wine32
+export WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Wine's session must see the display from its first process on.
+Xvfb :1 -screen 0 1024x768x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+for _ in $(seq 300); do [ -e /tmp/.X11-unix/X1 ] && break; sleep 0.1; done
+export DISPLAY=:1
+
+start=$SECONDS
+timeout 600 wineboot -i >/tmp/wineboot.log 2>&1
+status=$?
+timeout 120 wineserver -w
+echo "wineboot $((SECONDS - start))" >"$share/guest-times"
+say "wineboot ended with status $status in $((SECONDS - start)) s"
+[ "$status" = 0 ] || cat /tmp/wineboot.log
+
+# put_client DIR CLIENT: the Firebird client beside the program, as the scenario asks.
+put_client() {
+  case $2 in
+    stdcall | cdecl) cp "/opt/gds32/$2/gds32.dll.so" "$1/gds32.dll" ;;
+    pe64) cp "$share/gds32-pe64.dll" "$1/gds32.dll" ;;
+    none) ;;
+  esac
+}
+
+# run_text DIR OUT: the program with its text front-end; "Atualizar" once its window is up,
+# "Fechar" once a box has been answered (a failed run leaves the window open).
+run_text() {
+  local dir=$1 out=$2
+  local fifo=/tmp/input
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  (cd "$dir" && VUZURE_UI=text exec timeout 900 wine ./VUZure_zidarivozi.exe <"$fifo" >"$out" 2>&1) &
+  local pid=$!
+  exec 3>"$fifo"
+  while kill -0 "$pid" 2>/dev/null && ! grep -q '^Focus: Atualizar' "$out"; do sleep 0.2; done
+  echo Atualizar >&3
+  while kill -0 "$pid" 2>/dev/null; do
+    if grep -q '^Box answer: ' "$out"; then
+      echo Fechar >&3 || true
+      break
+    fi
+    sleep 0.2
+  done
+  wait "$pid"
+  local status=$?
+  exec 3>&-
+  # The swap script and whatever else the program started end before the scenario does.
+  timeout 300 wineserver -w
+  echo "---- status $status" >>"$out"
+}
+
+# shoot_window SCENARIO DIR: the program of folder DIR in its window; SCENARIO/window.xwd is
+# taken once the window is up, the site has served the version file (SCENARIO/http.log) and two pictures
+# a second apart are alike (the version check's result has been drawn).
+shoot_window() {
+  local scenario=$1 dir=$2
+  local out="$scenario/guest.out"
+  (cd "$dir" && exec timeout 900 wine ./VUZure_zidarivozi.exe >"$out" 2>&1) &
+  local pid=$! id=""
+  while kill -0 "$pid" 2>/dev/null; do
+    id=$(xdotool search --onlyvisible --name '^VOG erp \[Atualizador do Sistema\]$' 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.5
+  done
+  if [ -z "$id" ]; then
+    say "the window did not come up"
+    return
+  fi
+  echo "window $id" >>"$out"
+  xwininfo -id "$id" >>"$out" 2>&1
+  while kill -0 "$pid" 2>/dev/null && ! grep -q '^/vVUZure.ini ' "$scenario/http.log" 2>/dev/null; do
+    sleep 0.5
+  done
+  local previous="" current n=0
+  while kill -0 "$pid" 2>/dev/null && ((n < 120)); do
+    sleep 1
+    xwd -silent -id "$id" >/tmp/frame.xwd 2>/dev/null || continue
+    current=$(md5sum </tmp/frame.xwd)
+    n=$((n + 1))
+    if [ "$current" = "$previous" ]; then
+      cp /tmp/frame.xwd "$scenario/window.xwd"
+      break
+    fi
+    previous=$current
+  done
+  wineserver -k
+  wait "$pid"
+}
+
+while read -r name; do
+  dir="$share/$name"
+  [ -d "$dir" ] || continue
+  say "scenario $name"
+  start=$SECONDS
+  install="$dir/$(cat "$dir/install")"
+  put_client "$install" "$(cat "$dir/client")"
+  (
+    set -a
+    . "$dir/guest.env"
+    set +a
+    case $(cat "$dir/kind") in
+      text) run_text "$install" "$dir/guest.out" ;;
+      window) shoot_window "$dir" "$install" ;;
+    esac
+  )
+  echo "$name $((SECONDS - start))" >>"$share/guest-times"
+  say "scenario $name ended in $((SECONDS - start)) s"
+  touch "$dir/guest-done"
+done <"$share/scenarios"
+sync
