@@ -6,7 +6,8 @@
 #   install       the path of the installation folder, below the scenario's folder
 #   client        which gds32.dll goes beside the program: stdcall, cdecl, pe64 or none
 #   kind          text (a whole run through the text front-end) or window (a picture)
-# and gets guest.out (the program's output), guest-times and finally guest-done.
+# and gets guest.out (the program's output) and finally guest-done; /share/guest-times gets
+# the seconds each step took.
 set -uo pipefail
 # A program that ends before it reads "Fechar" must not end this script with it.
 trap "" PIPE
@@ -22,13 +23,24 @@ Xvfb :1 -screen 0 1024x768x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
 for _ in $(seq 300); do [ -e /tmp/.X11-unix/X1 ] && break; sleep 0.1; done
 export DISPLAY=:1
 
+# A win32 prefix: booted here (a minute or more under emulation), or the one an earlier boot
+# of the same image left in the host's cache (/share/wine32-prefix.tar).
 start=$SECONDS
-timeout 600 wineboot -i >/tmp/wineboot.log 2>&1
-status=$?
-timeout 120 wineserver -w
-echo "wineboot $((SECONDS - start))" >"$share/guest-times"
-say "wineboot ended with status $status in $((SECONDS - start)) s"
-[ "$status" = 0 ] || cat /tmp/wineboot.log
+if [ -f "$share/wine32-prefix.tar" ] && tar -C /root -xf "$share/wine32-prefix.tar"; then
+  echo "prefix $((SECONDS - start))" >"$share/guest-times"
+  say "win32 prefix taken from the host's cache in $((SECONDS - start)) s"
+else
+  timeout 600 wineboot -i >/tmp/wineboot.log 2>&1
+  status=$?
+  timeout 120 wineserver -w
+  echo "wineboot $((SECONDS - start))" >"$share/guest-times"
+  say "wineboot ended with status $status in $((SECONDS - start)) s"
+  if [ "$status" = 0 ]; then
+    tar -C /root -cf "$share/wine32-prefix.tar.new" .wine32
+  else
+    cat /tmp/wineboot.log
+  fi
+fi
 
 # put_client DIR CLIENT: the Firebird client beside the program, as the scenario asks.
 put_client() {
