@@ -24,11 +24,12 @@ for _ in $(seq 300); do [ -e /tmp/.X11-unix/X1 ] && break; sleep 0.1; done
 export DISPLAY=:1
 
 # A win32 prefix: booted here (a minute or more under emulation), or the one an earlier boot
-# of the same image left in the host's cache (/share/wine32-prefix.tar).
+# of the same image left in the host's cache, given as a second disk (/dev/vdb).
 start=$SECONDS
-if [ -f "$share/wine32-prefix.tar" ] && tar -C /root -xf "$share/wine32-prefix.tar"; then
+mkdir -p "$WINEPREFIX"
+if [ -b /dev/vdb ] && mount /dev/vdb "$WINEPREFIX"; then
   echo "prefix $((SECONDS - start))" >"$share/guest-times"
-  say "win32 prefix taken from the host's cache in $((SECONDS - start)) s"
+  say "win32 prefix taken from the host's cache"
 else
   timeout 600 wineboot -i >/tmp/wineboot.log 2>&1
   status=$?
@@ -36,11 +37,19 @@ else
   echo "wineboot $((SECONDS - start))" >"$share/guest-times"
   say "wineboot ended with status $status in $((SECONDS - start)) s"
   if [ "$status" = 0 ]; then
-    tar -C /root -cf "$share/wine32-prefix.tar.new" .wine32
+    tar -C "$WINEPREFIX" -cf "$share/wine32-prefix.tar" .
   else
     cat /tmp/wineboot.log
   fi
 fi
+
+# Wine maps a program's pages from its file; the share's first mount (no cache) cannot serve
+# such mappings, so the scenarios run from a second mount of it that can.
+mkdir -p /work
+mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144,cache=mmap share /work
+share=/work
+
+[ -f "$share/winedebug" ] && WINEDEBUG=$(cat "$share/winedebug")
 
 # put_client DIR CLIENT: the Firebird client beside the program, as the scenario asks.
 put_client() {
