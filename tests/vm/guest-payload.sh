@@ -43,12 +43,6 @@ else
   fi
 fi
 
-# Wine maps a program's pages from its file; the share's first mount (no cache) cannot serve
-# such mappings, so the scenarios run from a second mount of it that can.
-mkdir -p /work
-mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144,cache=mmap share /work
-share=/work
-
 [ -f "$share/winedebug" ] && WINEDEBUG=$(cat "$share/winedebug")
 
 # put_client DIR CLIENT: the Firebird client beside the program, as the scenario asks.
@@ -130,7 +124,13 @@ while read -r name; do
   [ -d "$dir" ] || continue
   say "scenario $name"
   start=$SECONDS
-  install="$dir/$(cat "$dir/install")"
+  # Wine cannot run a program from the 9p share (it faults in the program's first code), so
+  # the installation runs from the guest's own disk, under the same folder names, and goes
+  # back to the share for the host's checks once everything it started has ended.
+  relative=$(cat "$dir/install")
+  install="/root/$name/$relative"
+  mkdir -p "$(dirname "$install")"
+  cp -a "$dir/$relative" "$install"
   put_client "$install" "$(cat "$dir/client")"
   (
     set -a
@@ -141,6 +141,8 @@ while read -r name; do
       window) shoot_window "$dir" "$install" ;;
     esac
   )
+  rm -rf "${dir:?}/$relative"
+  cp -a "$install" "$dir/$relative"
   echo "$name $((SECONDS - start))" >>"$share/guest-times"
   say "scenario $name ended in $((SECONDS - start)) s"
   touch "$dir/guest-done"
