@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -90,11 +91,19 @@ std::string password() {
     return p ? p : "vuzFb3tst";
 }
 
+// The test server's address, "127.0.0.1/PORT", as tests/lib/firebird-server reports it.
+std::string server() {
+    const char* s = std::getenv("VUZURE_TEST_FB_SERVER");
+    if (!s || !*s)
+        throw std::runtime_error("VUZURE_TEST_FB_SERVER does not name the test Firebird server");
+    return s;
+}
+
 // A fresh database with table B, returning its path on the server.
 std::string create_database(const vuz::db::FirebirdClient& client, const std::string& dir,
                             const std::string& name) {
     std::string path = dir + "/" + name + "-" + std::to_string(::getpid()) + ".fdb";
-    auto db = vuz::db::Attachment::create(client, "CREATE DATABASE 'localhost:" + path +
+    auto db = vuz::db::Attachment::create(client, "CREATE DATABASE '" + server() + ":" + path +
                                                       "' USER 'SYSDBA' PASSWORD '" + password() +
                                                       "' DEFAULT CHARACTER SET ISO8859_1");
     vuz::db::Transaction tr;
@@ -107,7 +116,7 @@ std::string create_database(const vuz::db::FirebirdClient& client, const std::st
 
 void drop_database(const vuz::db::FirebirdClient& client, const std::string& path) {
     vuz::db::Attachment db(
-        client, "localhost:" + path,
+        client, server() + ":" + path,
         vuz::db::database_parameter_block(
             {"user_name=SYSDBA", "password=" + password(), "lc_ctype=ISO8859_1"}));
     db.drop();
@@ -131,7 +140,7 @@ int statements(size_t count) {
     fs::path folder = fs::temp_directory_path() / ("vuz-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "ConfigPersonal.ini")
-        << "[SISCONF]\r\nServidor=127.0.0.1\r\nDataBase=" << ours_db << "\r\n";
+        << "[SISCONF]\r\nServidor=" << server() << "\r\nDataBase=" << ours_db << "\r\n";
     double ours;
     {
         vuz::RunContext ctx;
@@ -154,8 +163,8 @@ int statements(size_t count) {
         fs::temp_directory_path() / ("vuz-bench-" + std::to_string(::getpid()) + ".sql");
     std::ofstream(input) << isql;
     double reference =
-        run_timed("isql-fb -q -user SYSDBA -password '" + password() + "' localhost:" + isql_db +
-                  " -i " + input.string() + " >/dev/null");
+        run_timed("isql-fb -q -user SYSDBA -password '" + password() + "' " + server() + ":" +
+                  isql_db + " -i " + input.string() + " >/dev/null");
     fs::remove(input);
     drop_database(client, isql_db);
 

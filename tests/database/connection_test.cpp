@@ -58,10 +58,10 @@ struct Connection : ::testing::Test {
 };
 
 TEST_F(Connection, OpensTheDatabaseNamedInConfigPersonalIni) {
-    vuz::test::write_config(app_folder.path(), "127.0.0.1", database.path());
+    vuz::test::write_config(app_folder.path(), vuz::test::test_db_server(), database.path());
     vuz::db::open_erp_database(*erp, ctx, settings, events);
     EXPECT_TRUE(erp->Connected());
-    EXPECT_EQ(erp->DatabaseName, "127.0.0.1:" + database.path());
+    EXPECT_EQ(erp->DatabaseName, vuz::test::test_db_connection(database.path()));
     EXPECT_EQ(erp->Params,
               (std::vector<std::string>{"user_name=SYSDBA", "password=" + settings.DbPassword,
                                         "lc_ctype=ISO8859_1"}));
@@ -83,10 +83,10 @@ TEST_F(Connection, FailureShowsTheBoxRequestsTheEndAndRaises) {
     const std::string pw = vuz::test::test_db_password();
     const Failure failures[] = {
         {"no ConfigPersonal.ini", "", "", pw, true},
-        {"wrong password", "127.0.0.1", database.path(), pw + "x"},
+        {"wrong password", vuz::test::test_db_server(), database.path(), pw + "x"},
         {"server down", "127.0.0.1/" + std::to_string(closed_port()), database.path(), pw},
-        {"no such database file", "127.0.0.1", database.path() + ".missing", pw},
-        {"client library missing", "127.0.0.1", database.path(), pw, false,
+        {"no such database file", vuz::test::test_db_server(), database.path() + ".missing", pw},
+        {"client library missing", vuz::test::test_db_server(), database.path(), pw, false,
          "libfbclient-missing.so.9"},
     };
     for (const auto& f : failures) {
@@ -127,7 +127,7 @@ TEST(AccentedPath, OpensTheDatabaseInAFolderWithAccents) {
         TestDatabase database("Pasta ação");
         database.exec({"INSERT INTO PR010 (REGISTRO) VALUES ('A1')"});
         TempDir app_folder;
-        vuz::test::write_config(app_folder.path(), "127.0.0.1", database.path());
+        vuz::test::write_config(app_folder.path(), vuz::test::test_db_server(), database.path());
         vuz::RunContext ctx;
         ctx.AppFolder = app_folder.path().string() + "/";
         vuz::Settings settings;
@@ -148,7 +148,7 @@ TEST(OlderClient, ReportsTheServersErrorText) {
         {"user_name=SYSDBA", "password=" + vuz::test::test_db_password() + "x"},
         client.utf8_file_names);
     try {
-        vuz::db::Attachment a(client, "127.0.0.1:" + database.path(), dpb);
+        vuz::db::Attachment a(client, vuz::test::test_db_connection(database.path()), dpb);
         FAIL() << "a wrong password opened the database";
     } catch (const vuz::db::FirebirdError& e) {
         EXPECT_NE(std::string(e.what()).find("user name and password are not defined"),

@@ -32,7 +32,7 @@ struct Script : ::testing::Test {
         settings.UpdateSite = "http://127.0.0.1:" + std::to_string(http.port()) + "/";
         settings.SupportAddress = "http://suporte.exemplo.com.br/";
         settings.DbPassword = vuz::test::test_db_password();
-        vuz::test::write_config(app_folder.path(), "127.0.0.1", database.path());
+        vuz::test::write_config(app_folder.path(), vuz::test::test_db_server(), database.path());
         site.write("vVURuderevorod.ini", "1.0.0.5\r\n");
     }
 
@@ -104,7 +104,7 @@ TEST_F(Script, TheTerminatorDecidesWhetherTheTagIsWritten) {
     for (const auto& e : endings) {
         SCOPED_TRACE(e.name);
         vuz::test::TestDatabase db;
-        vuz::test::write_config(app_folder.path(), "127.0.0.1", db.path());
+        vuz::test::write_config(app_folder.path(), vuz::test::test_db_server(), db.path());
         erp = vuz::db::make_erp_database();
         events.pauses.clear();
         run(e.script);
@@ -228,7 +228,7 @@ TEST(ScriptTag, ReadingWithoutTablePr010Raises) {
     vuz::test::TestDatabase database;
     database.exec({"DROP TABLE PR010"});
     vuz::test::TempDir folder;
-    vuz::test::write_config(folder.path(), "127.0.0.1", database.path());
+    vuz::test::write_config(folder.path(), vuz::test::test_db_server(), database.path());
     vuz::RunContext ctx;
     ctx.AppFolder = folder.path().string() + "/";
     vuz::Settings settings;

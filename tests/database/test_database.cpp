@@ -32,6 +32,23 @@ std::string test_db_password() {
     return VUZURE_TEST_FB_PASSWORD;
 }
 
+std::string test_db_server() {
+    // Written by tests/lib/firebird-server when the fixture starts or joins the server.
+    static const std::string server = [] {
+        const std::string file = std::string(VUZURE_TEST_FB_STATE) + "/server";
+        std::ifstream in(file);
+        std::string line;
+        if (!std::getline(in, line) || line.empty())
+            throw std::runtime_error("the test Firebird server is not running (no " + file + ")");
+        return line;
+    }();
+    return server;
+}
+
+std::string test_db_connection(const std::string& path) {
+    return test_db_server() + ":" + path;
+}
+
 const db::FirebirdClient& firebird_client() {
     return db::FirebirdClient::shared("libfbclient.so.2");
 }
@@ -60,9 +77,10 @@ TestDatabase::TestDatabase(const std::string& folder) {
                 throw std::runtime_error("cannot hand " + dir + " to the server's user");
     }
     path_ = dir + "/" + unique_name();
-    db_ = db::Attachment::create(
-        firebird_client(), "CREATE DATABASE 'localhost:" + path_ + "' USER 'SYSDBA' PASSWORD '" +
-                               test_db_password() + "' DEFAULT CHARACTER SET ISO8859_1");
+    db_ = db::Attachment::create(firebird_client(),
+                                 "CREATE DATABASE '" + test_db_connection(path_) +
+                                     "' USER 'SYSDBA' PASSWORD '" + test_db_password() +
+                                     "' DEFAULT CHARACTER SET ISO8859_1");
     exec({pr010_table(false)});
 }
 

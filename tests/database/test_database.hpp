@@ -1,7 +1,7 @@
 #pragma once
-// A fresh database on the test Firebird server (tests/lib/firebird-server), created through
-// localhost: with the ERP's table PR010, and dropped when the object goes away. It talks to
-// the server over its own connection, as a second user of the database would.
+// A fresh database on the tests' private Firebird server (tests/lib/firebird-server), created
+// through its loopback address with the ERP's table PR010, and dropped when the object goes away.
+// It talks to the server over its own connection, as a second user of the database would.
 #include "database/firebird_handles.hpp"
 
 #include <filesystem>
@@ -48,6 +48,10 @@ std::string pr010_table(bool primary_key);
 
 // The test server's SYSDBA password.
 std::string test_db_password();
+// The test server's address, "127.0.0.1/PORT": ConfigPersonal.ini's Servidor for it.
+std::string test_db_server();
+// The connection string of a database file on the test server.
+std::string test_db_connection(const std::string& path);
 const db::FirebirdClient& firebird_client();
 std::string test_dpb();
 

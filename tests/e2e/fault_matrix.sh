@@ -60,9 +60,7 @@ fm_suite_start() {
   FM_REWRITES="$FM_WORK/http-rewrites" FM_FTP_FAULTS="$FM_WORK/ftp-faults"
   : >"$FM_REWRITES"
   : >"$FM_FTP_FAULTS"
-  DEMO_FB_PASSWORD=${VUZURE_TEST_FB_PASSWORD:-vuzFb3tst}
-  VUZURE_TEST_FB_PASSWORD=$DEMO_FB_PASSWORD "$E2E_ROOT/tests/lib/firebird-server" start "$FM_WORK/fb" >/dev/null || return 1
-  DEMO_DB_DIR=${VUZURE_TEST_FB_DIR:-/tmp/vuzure-firebird-db}
+  demo_firebird_start "$FM_WORK/fb" >/dev/null || return 1
   local http_port ftp_port
   http_port=$(demo_start_server http /usr/bin/python3 "$E2E_ROOT/tests/fixtures/http_server.py" "$site" \
     --rewrite-file "$FM_REWRITES") || return 1
@@ -91,15 +89,15 @@ fm_publish() {
 fm_new_database() {
   DEMO_DB="$DEMO_DB_DIR/fault-matrix-$$-$1.fdb"
   rm -f "$DEMO_DB"
-  isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" >/dev/null <<SQL
-CREATE DATABASE 'localhost:$DEMO_DB' DEFAULT CHARACTER SET ISO8859_1;
+  demo_isql >/dev/null <<SQL
+CREATE DATABASE '$DEMO_FB_SERVER:$DEMO_DB' DEFAULT CHARACTER SET ISO8859_1;
 CREATE TABLE PR010 (EMPRESA VARCHAR(60), FONE VARCHAR(20), REGISTRO VARCHAR(20));
 INSERT INTO PR010 (EMPRESA, REGISTRO) VALUES ('Empresa Demo', 'BASE/0001');
 COMMIT;
 SQL
 }
 
-fm_sql() { isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB"; }
+fm_sql() { demo_isql "$DEMO_FB_SERVER:$DEMO_DB"; }
 
 # --- one row ---------------------------------------------------------------------------------
 
@@ -130,7 +128,7 @@ fm_row_install() {
     cp "$E2E_BUILD/src/app/VUZure_zidarivozi" "$DEMO_INSTALL/"
   fi
   cp "$FM_WORK/bin/old.exe" "$DEMO_INSTALL/$ROW_MODULE.exe"
-  { printf '[SISCONF]\r\n'; crlf "Servidor=${ROW_DB_SERVER:-127.0.0.1}" "DataBase=$DEMO_DB"; } >"$DEMO_INSTALL/ConfigPersonal.ini"
+  { printf '[SISCONF]\r\n'; crlf "Servidor=${ROW_DB_SERVER:-$DEMO_FB_SERVER}" "DataBase=$DEMO_DB"; } >"$DEMO_INSTALL/ConfigPersonal.ini"
   [ -n "$ROW_CWD" ] || ROW_CWD=$DEMO_INSTALL
   mkdir -p "$ROW_CWD"
   export VUZURE_UPDATE_SITE="http://127.0.0.1:$FM_HTTP_PORT/"

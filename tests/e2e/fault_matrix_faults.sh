@@ -251,7 +251,7 @@ fault_db_locked_row() {
   fm_row_install
   local fifo="$ROW_WORK/locker"
   mkfifo "$fifo"
-  isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB" <"$fifo" >"$ROW_WORK/locker.out" 2>&1 &
+  demo_isql "$DEMO_FB_SERVER:$DEMO_DB" <"$fifo" >"$ROW_WORK/locker.out" 2>&1 &
   echo "$!" >>"$FM_WORK/pids"
   ROW_CLEANUP+=("kill $! 2>/dev/null" "exec 4>&-")
   exec 4>"$fifo"
@@ -267,7 +267,7 @@ fault_db_locked_row() {
 # has run: the server is lost in the middle of the script.
 fault_db_lost_mid_script() {
   local port
-  port=$(demo_start_server "fbproxy-$ROW_ID" /usr/bin/python3 "$E2E_ROOT/tests/fixtures/tcp_cut_proxy.py" 3050) || return 1
+  port=$(demo_start_server "fbproxy-$ROW_ID" /usr/bin/python3 "$E2E_ROOT/tests/fixtures/tcp_cut_proxy.py" "${DEMO_FB_SERVER#*/}") || return 1
   FM_PROXY_PID=$(tail -1 "$FM_WORK/pids")
   ROW_DB_SERVER="127.0.0.1/$port"
   fm_row_install

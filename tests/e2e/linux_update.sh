@@ -15,6 +15,6 @@ expect_eq "$("$E2E_BUILD/tools/vuzure-pe-version" "$backup")" 1.0.0.5 "the backu
 [ ! -e "$DEMO_INSTALL/TEMP/VOG.tmp" ] || fail "the package is still in TEMP"
 expect_eq "$(demo_db_tag)" BASE/0002 "the database tag"
 rows=$(printf 'SET LIST ON;\nSELECT TEXTO FROM DEMO_LOG;\n' |
-  isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB" | awk '$1 == "TEXTO" { $1 = ""; print substr($0, 2) }')
+  demo_isql "$DEMO_FB_SERVER:$DEMO_DB" | awk '$1 == "TEXTO" { $1 = ""; print substr($0, 2) }')
 expect_eq "$rows" "BASE 0002 APLICADA" "the row the script inserted"
 echo "PASSED"

@@ -17,7 +17,7 @@ install_gds32() { cp "$GDS32_DLL" "$DEMO_INSTALL/gds32.dll"; }
 # db_query SQL: the rows of a query as "COLUMN value" lines, read in UTF-8.
 db_query() {
   printf 'SET LIST ON;\n%s\n' "$1" |
-    isql-fb -q -ch UTF8 -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB"
+    demo_isql -ch UTF8 "$DEMO_FB_SERVER:$DEMO_DB"
 }
 
 # db_column SQL COLUMN: the values of one column, one a line.
@@ -60,7 +60,7 @@ hold_pr010_lock() {
   local fifo="$DEMO_WORK/lock-input"
   rm -f "$fifo"
   mkfifo "$fifo"
-  isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB" \
+  demo_isql "$DEMO_FB_SERVER:$DEMO_DB" \
     <"$fifo" >"$DEMO_WORK/lock.out" 2>&1 &
   echo $! >>"$DEMO_WORK/pids"
   exec 4>"$fifo"
@@ -68,7 +68,7 @@ hold_pr010_lock() {
   local probe
   for _ in $(seq 100); do
     probe=$(printf 'SET TRANSACTION NO WAIT;\nUPDATE PR010 SET FONE = FONE;\nROLLBACK;\n' |
-      isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "localhost:$DEMO_DB" 2>&1) || true
+      demo_isql "$DEMO_FB_SERVER:$DEMO_DB" 2>&1) || true
     case $probe in *"update conflicts"* | *"lock conflict"*) return 0 ;; esac
     sleep 0.1
   done

@@ -27,7 +27,7 @@ install -d -o firebird -g firebird -m 0770 "$db_folder" "$db_folder/Pasta ação
 mv "$DEMO_DB" "$db_folder/Pasta ação/demonstração.fdb"
 DEMO_DB="$db_folder/Pasta ação/demonstração.fdb"
 # The ERP's configuration file is ANSI text (Windows-1252, Wine's code page here).
-{ printf '[SISCONF]\r\n'; crlf "Servidor=127.0.0.1" "DataBase=$DEMO_DB"; } |
+{ printf '[SISCONF]\r\n'; crlf "Servidor=$DEMO_FB_SERVER" "DataBase=$DEMO_DB"; } |
   iconv -f UTF-8 -t WINDOWS-1252 >"$DEMO_INSTALL/ConfigPersonal.ini"
 serve_script "insert into pr010 (empresa) values ('Empresa de São Paulo')" "" "FIM"
 

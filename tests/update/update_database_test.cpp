@@ -31,7 +31,7 @@ TEST_F(UpdateRun, DatabaseScriptRunsOnlyWhenTheTagDiffersExactly) {
         test::TestDatabase db;
         db.exec({std::string("INSERT INTO PR010 (EMPRESA, REGISTRO) VALUES ('E', '") + c.stored +
                  "')"});
-        test::write_config(app, "127.0.0.1", db.path());
+        test::write_config(app, vuz::test::test_db_server(), db.path());
         std::ofstream(app / "VOG.exe", std::ios::binary) << "old program";
         ctx.TargetExe = "VOG.exe";
         ctx.BaseTag = "BASE/0002";
