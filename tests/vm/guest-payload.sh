@@ -16,7 +16,8 @@ say() { echo "vuzure-vm: $*"; }
 
 export LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
 export WINEARCH=win32 WINEPREFIX=/root/.wine32
-export WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger: a program that crashes ends at once instead of waiting on Wine's crash dialog.
+export WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 # Wine's session must see the display from its first process on.
 Xvfb :1 -screen 0 1024x768x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
@@ -104,11 +105,15 @@ shoot_window() {
     sleep 0.5
   done
   local previous="" current n=0
-  while kill -0 "$pid" 2>/dev/null && ((n < 120)); do
+  while kill -0 "$pid" 2>/dev/null && ((n < 60)); do
     sleep 1
-    xwd -silent -id "$id" >/tmp/frame.xwd 2>/dev/null || continue
-    current=$(md5sum </tmp/frame.xwd)
     n=$((n + 1))
+    if ! xwd -silent -id "$id" >/tmp/frame.xwd 2>>"$out"; then
+      echo "frame $n: xwd failed" >>"$out"
+      continue
+    fi
+    current=$(md5sum </tmp/frame.xwd | cut -c1-32)
+    echo "frame $n: $current" >>"$out"
     if [ "$current" = "$previous" ]; then
       cp /tmp/frame.xwd "$scenario/window.xwd"
       break
