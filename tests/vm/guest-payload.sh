@@ -19,8 +19,10 @@ export WINEARCH=win32 WINEPREFIX=/root/.wine32
 # No debugger: a program that crashes ends at once instead of waiting on Wine's crash dialog.
 export WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
-# Wine's session must see the display from its first process on.
-Xvfb :1 -screen 0 1024x768x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+# Wine's session must see the display from its first process on. The screen is kept as an
+# XWD file in /tmp/fb, the pictures' source.
+mkdir -p /tmp/fb
+Xvfb :1 -screen 0 1024x768x24 -fbdir /tmp/fb -nolisten tcp >/tmp/xvfb.log 2>&1 &
 for _ in $(seq 300); do [ -e /tmp/.X11-unix/X1 ] && break; sleep 0.1; done
 export DISPLAY=:1
 
@@ -82,7 +84,8 @@ run_text() {
   echo "---- status $status" >>"$out"
 }
 
-# shoot_window SCENARIO DIR: the program of folder DIR in its window; SCENARIO/window.xwd is
+# shoot_window SCENARIO DIR: the program of folder DIR in its window; SCENARIO/screen.xwd is
+# the screen, with the window's place as a "geometry WxH+X+Y" line in SCENARIO/guest.out,
 # taken once the window is up, the site has served the version file (SCENARIO/http.log) and two pictures
 # a second apart are alike (the version check's result has been drawn).
 shoot_window() {
@@ -100,22 +103,22 @@ shoot_window() {
     return
   fi
   echo "window $id" >>"$out"
-  xwininfo -id "$id" >>"$out" 2>&1
+  xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { printf "geometry %dx%d+%d+%d\n", w, h, x, y }' >>"$out"
   while kill -0 "$pid" 2>/dev/null && ! grep -q '^/vVUZure.ini ' "$scenario/http.log" 2>/dev/null; do
     sleep 0.5
   done
+  # The pointer, which Xvfb draws into the screen, goes out of the picture.
+  xdotool mousemove 1023 767
   local previous="" current n=0
   while kill -0 "$pid" 2>/dev/null && ((n < 60)); do
     sleep 1
     n=$((n + 1))
-    if ! xwd -silent -id "$id" >/tmp/frame.xwd 2>>"$out"; then
-      echo "frame $n: xwd failed" >>"$out"
-      continue
-    fi
+    cp /tmp/fb/Xvfb_screen0 /tmp/frame.xwd
     current=$(md5sum </tmp/frame.xwd | cut -c1-32)
     echo "frame $n: $current" >>"$out"
     if [ "$current" = "$previous" ]; then
-      cp /tmp/frame.xwd "$scenario/window.xwd"
+      cp /tmp/frame.xwd "$scenario/screen.xwd"
       break
     fi
     previous=$current
