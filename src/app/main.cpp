@@ -1,15 +1,16 @@
 // Program entry: the settings, the choice of front-end and the start-up order.
-#include "startup/command_line.hpp"
-#include "startup/swap_failure_notice.hpp"
 #include "core/error.hpp"
 #include "core/settings.hpp"
+#include "form/updater_form.hpp"
+#include "frontends/frontend_factory.hpp"
+#include "frontends/text/text_frontend.hpp"
 #include "log/update_log.hpp"
 #include "platform/console_input.hpp"
 #include "platform/environment.hpp"
 #include "platform/module_path.hpp"
-#include "frontends/frontend_factory.hpp"
-#include "frontends/text/text_frontend.hpp"
-#include "form/updater_form.hpp"
+#include "release/release_keys.hpp"
+#include "startup/command_line.hpp"
+#include "startup/swap_failure_notice.hpp"
 #include "window/window_application.hpp"
 
 #include <cstdio>
@@ -95,6 +96,18 @@ int main(int argc, char** argv) {
         for (const std::string& secret : vuz::secret_settings(settings))
             secrets.add(secret);
         vuz::log::open(settings.LogFile, std::move(secrets));
+    }
+
+    // Keys that cannot be read refuse every update: nothing is fetched unverified instead.
+    try {
+        vuz::release::release_keys(settings);
+    } catch (const std::exception& e) {
+        vuz::log::record(e.what());
+        vuz::log::set_outcome("ReleaseKeys inválida, nenhuma atualização feita");
+        app.ShowException(e.what());
+        std::fprintf(stderr, "%s\n", e.what());
+        vuz::log::finish("ReleaseKeys inválida");
+        return 1;
     }
 
     vuz::Tfrmproutupdate form(app, std::move(settings), vuz::program_arguments(argc, argv),
