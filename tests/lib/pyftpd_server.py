@@ -2,9 +2,12 @@
 """Starts pyftpdlib on 127.0.0.1 with a free port and prints "PORT <n>" when it listens.
 
 Usage: pyftpd_server.py ROOT USER PASSWORD [--perm elr] [--port N] [--cut-after BYTES]
+                       [--masquerade ADDRESS]
 
 --cut-after BYTES: the first download stops after exactly BYTES bytes: the data connection
 closes and the server answers "426"; later downloads are whole.
+--masquerade names the address its PASV replies announce (a client behind a NAT that
+reaches this machine at another address, e.g. an emulated machine at 10.0.2.2).
 Run it with /usr/bin/python3, the interpreter that sees Debian's python3-pyftpdlib.
 Stop it with SIGTERM.
 """
@@ -46,6 +49,7 @@ def main():
     ap.add_argument("--perm", default="elr")
     ap.add_argument("--port", type=int, default=0)
     ap.add_argument("--cut-after", type=int, default=None)
+    ap.add_argument("--masquerade")
     args = ap.parse_args()
     logging.basicConfig(level=logging.ERROR)
     auth = DummyAuthorizer()
@@ -56,6 +60,8 @@ def main():
     if args.cut_after is not None:
         CutDTPHandler.cut_after = args.cut_after
         handler.dtp_handler = CutDTPHandler
+    if args.masquerade:
+        handler.masquerade_address = args.masquerade
     server = FTPServer(("127.0.0.1", args.port), handler)
     signal.signal(signal.SIGTERM, lambda *_: server.close_all() or sys.exit(0))
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
