@@ -1,15 +1,15 @@
 // Program entry: the settings, the choice of front-end and the start-up order.
-#include "startup/command_line.hpp"
-#include "startup/swap_failure_notice.hpp"
 #include "core/error.hpp"
 #include "core/settings.hpp"
+#include "form/updater_form.hpp"
+#include "frontends/frontend_factory.hpp"
+#include "frontends/text/text_frontend.hpp"
 #include "log/update_log.hpp"
 #include "platform/console_input.hpp"
 #include "platform/environment.hpp"
 #include "platform/module_path.hpp"
-#include "frontends/frontend_factory.hpp"
-#include "frontends/text/text_frontend.hpp"
-#include "form/updater_form.hpp"
+#include "startup/command_line.hpp"
+#include "startup/swap_failure_notice.hpp"
 #include "window/window_application.hpp"
 
 #include <cstdio>
@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
         // the user gets the reason, never an abort.
         exe_path = vuz::platform::module_file_name();
         settings = vuz::load_settings(folder_of(exe_path), vuz::platform::environment_variable);
+        // Read once, the passwords leave the environment: the swap script, the commands it
+        // runs and the program it starts inherit everything else.
+        vuz::platform::remove_environment_variables(vuz::is_secret_variable);
     } catch (const std::exception& e) {
         // Without its settings or folder the updater knows no site to ask: say why, stop.
         app.ShowException(e.what());

@@ -1,10 +1,10 @@
 #include "form/updater_form.hpp"
 
-#include "startup/run_context.hpp"
-#include "startup/start_log.hpp"
 #include "log/update_log.hpp"
 #include "platform/locale_grouping.hpp"
 #include "platform/module_path.hpp"
+#include "startup/fill_run_context.hpp"
+#include "startup/start_log.hpp"
 #include "update/grouped_number.hpp"
 #include "version/file_version.hpp"
 #include "version/self_check.hpp"

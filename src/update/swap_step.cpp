@@ -1,6 +1,7 @@
 #include "update/swap_step.hpp"
 
 #include "core/error.hpp"
+#include "core/text.hpp"
 #include "core/utf8_path.hpp"
 #include "log/update_log.hpp"
 #include "platform/file_attributes.hpp"
@@ -82,6 +83,12 @@ void check_swap_context(const RunContext& ctx, const std::string& exe_path,
                         const std::string& log_file) {
     check_file_name(ctx.TargetExe);
     check_file_name(ctx.PackageName);
+    // The package passes through the installation folder under its own name: a file of
+    // the installation there (ConfigPersonal.ini) would be overwritten, then lost.
+    if (upper_az(ctx.PackageName) != upper_az(ctx.TargetExe) &&
+        taken(ctx.AppFolder + ctx.PackageName))
+        throw Error("O pacote \"" + ctx.PackageName +
+                    "\" tem o nome de um arquivo da instalação; nada foi alterado.");
     // Building the text checks the folder, the paths and the code page.
     script_text(script_input(ctx, exe_path, log_file));
 

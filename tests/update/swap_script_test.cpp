@@ -140,8 +140,31 @@ TEST(BatchScript, RefusesAFolderTheCodePageCannotHold) {
 }
 
 const char* const kRefusedNames[] = {
-    "VOG\".exe", "..\\VOG.exe", "sub/VOG.exe", "VOG<.exe",  "VOG>.exe", "VOG|.exe", "VOG?.exe",
-    "VOG*.exe",  "C:VOG.exe",   "VOG\r\n.exe", "VOG\t.exe", "",         ".",        "..",
+    "VOG\".exe",
+    "..\\VOG.exe",
+    "sub/VOG.exe",
+    "VOG<.exe",
+    "VOG>.exe",
+    "VOG|.exe",
+    "VOG?.exe",
+    "VOG*.exe",
+    "C:VOG.exe",
+    "VOG\r\n.exe",
+    "VOG\t.exe",
+    "",
+    ".",
+    "..",
+    // Windows drops a closing dot or blank, and gives device names to no file.
+    "VOG.exe.",
+    "VOG.exe ",
+    "...",
+    "con",
+    "NUL",
+    "nul.tmp",
+    "Com1.exe",
+    "lpt9",
+    "aux.ini",
+    "prn . exe",
 };
 
 TEST(SwapNames, RefusesNamesThatBreakAPathOrTheQuoting) {
@@ -154,7 +177,8 @@ TEST(SwapNames, RefusesNamesThatBreakAPathOrTheQuoting) {
         EXPECT_THROW(shell_script(as_target), Error) << name;
         EXPECT_THROW(shell_script(as_package), Error) << name;
     }
-    for (const char* name : {"VOG.exe", "100%.exe", "VOG erp.exe", "Atualização.exe", "a'b.exe"})
+    for (const char* name : {"VOG.exe", "100%.exe", "VOG erp.exe", "Atualização.exe", "a'b.exe",
+                             "console.exe", "com10.exe", "com0.exe", "nulo.tmp", ".VOG.tmp"})
         EXPECT_NO_THROW(check_file_name(name)) << name;
 }
 
