@@ -134,7 +134,8 @@ std::string batch_script(const SwapScriptInput& in) {
     note("desistencia: pacote nao pode ser colocado; programa anterior nao restaurado");
     give_up(SwapFailure::BackupNotRestored);
     line(":Fim");
-    line("del \"ATUALIZA.bat\"");
+    // The script's own full path, wherever it was started from.
+    line("del \"%~f0\"");
     return in_code_page(s, in);
 }
 

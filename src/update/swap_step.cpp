@@ -6,6 +6,7 @@
 #include "log/update_log.hpp"
 #include "platform/file_attributes.hpp"
 #include "platform/local_time.hpp"
+#include "platform/output_file.hpp"
 #include "platform/script_launcher.hpp"
 #include "update/swap_names.hpp"
 #include "update/swap_script.hpp"
@@ -57,12 +58,12 @@ bool taken(const std::string& path) {
 } // namespace
 
 void write_script_file(const std::string& file_name, const std::string& bytes) {
-    std::ofstream out(utf8_path(file_name), std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out)
-        out.close();
-    if (!out)
+    auto out = platform::open_output_file(file_name, platform::WriteMode::Truncate);
+    if (*out)
+        out->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (*out)
+        out->flush();
+    if (!*out)
         throw cannot_create(file_name);
 }
 
@@ -118,7 +119,10 @@ void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_p
     in.backup = free_backup_name(ctx.AppFolder, ctx.TargetExe, in.stamp);
     const std::string name = script_name();
     write_script_file(name, script_text(in));
-    if (!platform::start_script_hidden(name))
+    // By its full path: a search would try the updater's own folder first.
+    std::error_code ec;
+    const std::string script_path = path_utf8(std::filesystem::absolute(utf8_path(name), ec));
+    if (ec || !platform::start_script_hidden(script_path))
         throw Error("O sistema não iniciou o script de atualização \"" + name +
                     "\"; o programa não foi substituído.");
     log::record("Script de troca " + name + " iniciado: " + ctx.TargetExe + " passa a " +

@@ -1,5 +1,9 @@
 #include "platform/script_launcher.hpp"
 
+#include "platform/win32/wide_text.hpp"
+
+#include <string>
+#include <vector>
 #include <windows.h>
 
 namespace vuz::platform {
@@ -8,10 +12,48 @@ ScriptDialect script_dialect() {
     return ScriptDialect::Batch;
 }
 
-bool start_script_hidden(const std::string& file_name) {
-    // The system runs a command script through the command interpreter; the name is the
-    // relative, plain-ASCII script name. Values above 31 mean the start succeeded.
-    return ::WinExec(file_name.c_str(), SW_HIDE) > 31;
+namespace {
+
+std::wstring full_path(const std::wstring& path) {
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return std::wstring();
+    std::vector<wchar_t> buffer(size);
+    const DWORD n = ::GetFullPathNameW(path.c_str(), size, buffer.data(), nullptr);
+    return n == 0 || n >= size ? std::wstring() : std::wstring(buffer.data(), n);
+}
+
+std::wstring command_interpreter() {
+    wchar_t folder[MAX_PATH];
+    const UINT n = ::GetSystemDirectoryW(folder, MAX_PATH);
+    return n == 0 || n >= MAX_PATH ? std::wstring() : std::wstring(folder, n) + L"\\cmd.exe";
+}
+
+} // namespace
+
+bool start_script_hidden(const std::string& script_path) {
+    const std::wstring script = full_path(win32::to_wide(script_path));
+    const std::wstring interpreter = command_interpreter();
+    const size_t slash = script.find_last_of(L"\\/");
+    if (script.empty() || interpreter.empty() || slash == std::wstring::npos)
+        return false;
+    const std::wstring folder = script.substr(0, slash + 1);
+    // The interpreter expands %NAME% in its own command line: a path holding "%" is given
+    // as ".\name", relative to the folder the script starts in, which is no search either.
+    const std::wstring target =
+        script.find(L'%') == std::wstring::npos ? script : L".\\" + script.substr(slash + 1);
+    // "/s": the outer quotes go, the quoted path stays whole; "/d": no AutoRun commands.
+    std::wstring command = L"\"" + interpreter + L"\" /d /s /c \"\"" + target + L"\"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(interpreter.c_str(), command.data(), nullptr, nullptr, FALSE,
+                          CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(),
+                          &startup, &process))
+        return false;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return true;
 }
 
 } // namespace vuz::platform
