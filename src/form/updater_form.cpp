@@ -88,7 +88,19 @@ void Tfrmproutupdate::check_failed() {
 }
 
 void Tfrmproutupdate::BitBtn1Click() {
-    session_.run_update(ctx_, settings_, exe_path_);
+    // A run that ends without the swap leaves the window open: it must not go on asking the
+    // user to wait. A run that swaps, or ends the program, closes the window as it is.
+    const auto stopped = [this] {
+        if (!app_.QuitPending() && !app_.Terminated())
+            window_.Label2.set_text(kRunStoppedText);
+    };
+    try {
+        session_.run_update(ctx_, settings_, exe_path_);
+    } catch (...) {
+        stopped();
+        throw;
+    }
+    stopped();
 }
 
 void Tfrmproutupdate::bfecharClick() {
