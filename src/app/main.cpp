@@ -8,7 +8,9 @@
 #include "platform/console_input.hpp"
 #include "platform/environment.hpp"
 #include "platform/module_path.hpp"
+#include "platform/script_launcher.hpp"
 #include "startup/command_line.hpp"
+#include "startup/log_file_choice.hpp"
 #include "startup/swap_failure_notice.hpp"
 #include "window/window_application.hpp"
 
@@ -97,7 +99,13 @@ int main(int argc, char** argv) {
         vuz::log::SecretScrubber secrets;
         for (const std::string& secret : vuz::secret_settings(settings))
             secrets.add(secret);
-        vuz::log::open(settings.LogFile, std::move(secrets));
+        const vuz::LogFileChoice log_file = vuz::choose_log_file(
+            settings.LogFile, folder_of(exe_path),
+            vuz::platform::script_dialect() == vuz::platform::ScriptDialect::Batch);
+        settings.LogFile = log_file.path;
+        vuz::log::open(log_file.path, std::move(secrets));
+        if (!log_file.warning.empty())
+            vuz::log::record(log_file.warning);
     }
 
     vuz::Tfrmproutupdate form(app, std::move(settings), vuz::program_arguments(argc, argv),
