@@ -102,7 +102,7 @@ TEST_F(AppFixture, BoxesMaskThePasswordsAsTheLogDoes) {
         app.ShowException("530 Login incorrect for Pw9; again Pw9");
         app.ShowMessage("Falha: senha x extra");
         app.ShowAttention("Pw9");
-        app.Mensagem("e", "conexão recusada com a senha Pw9", "OK", "");
+        app.Mensagem("E", "conexão recusada com a senha Pw9", "OK", "");
     };
     app.Run();
     log::close();
@@ -110,7 +110,7 @@ TEST_F(AppFixture, BoxesMaskThePasswordsAsTheLogDoes) {
               (std::vector<std::string>{
                   error_box + "530 Login incorrect for ********; again ********.",
                   message_box + "Falha: senha ******** extra", "box Attention Atenção: ********",
-                  "dialog Erro: conexão recusada com a senha ********", "window shown",
+                  "dialog ERRO: conexão recusada com a senha ********", "window shown",
                   "window closed"}));
 }
 
