@@ -47,9 +47,9 @@ struct Installation {
     fs::path work;
     RunContext ctx;
 
-    explicit Installation(const std::string& folder) {
+    explicit Installation(const std::string& folder, const std::string& cwd = "cwd") {
         app = dir.path() / fs::u8path(folder);
-        work = dir.path() / "cwd";
+        work = dir.path() / fs::u8path(cwd);
         fs::create_directories(app / "TEMP");
         fs::create_directories(work);
         fs::copy_file(VUZURE_STUB_OLD, app / "VOG.exe");
@@ -91,7 +91,8 @@ class HeldOpen {
 
 TEST(SwapRunWine, ReplacesTheProgramKeepsABackupRunsTheNewOneAndDeletesItself) {
     for (const char* folder : {"VOG erp", "100% VOG"}) {
-        Installation inst(folder);
+        // The script is written to, started in and deleted from a folder of the same kind.
+        Installation inst(folder, std::string(folder) + " cwd");
         test::CurrentDir here(inst.work);
         write_and_start_swap_script(inst.ctx, utf8(inst.work / "updater.exe"));
 
@@ -128,7 +129,7 @@ TEST(SwapRunWine, TheScriptRunsByItsOwnPathNeverOneBesideTheRunningProgram) {
     EXPECT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); }));
     EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program());
     EXPECT_FALSE(fs::exists(marker));
-    EXPECT_TRUE(fs::exists(planted)); // never run, so never deleted by %~f0
+    EXPECT_TRUE(fs::exists(planted)); // never run, so never deleted either
 }
 
 TEST(SwapRunWine, WaitsWhileTheProgramIsHeldOpenThenSwaps) {

@@ -26,7 +26,7 @@ std::string expected_batch(const std::string& rename, const std::string& exists,
                            const std::string& move, const std::string& rename_new,
                            const std::string& start) {
     return crlf_lines(
-        {":Label1", "@echo off", rename, exists, move, rename_new, start, "del \"%~f0\""});
+        {":Label1", "@echo off", rename, exists, move, rename_new, start, "del \"%~nx0\""});
 }
 
 // True when every line of `wanted` is a whole line of `script`, in the same order.
@@ -117,7 +117,7 @@ TEST(BatchScript, BytesForTheExamples) {
         const std::string script = batch_script(in);
         EXPECT_TRUE(holds_lines_in_order(script, c.expected)) << c.folder << c.target << script;
         // Each line ends with CR LF, and nothing follows the last one.
-        EXPECT_TRUE(script.ends_with("del \"%~f0\"\r\n"));
+        EXPECT_TRUE(script.ends_with("del \"%~nx0\"\r\n"));
         EXPECT_EQ(script.find('\n'), script.find("\r\n") + 1);
     }
 }
