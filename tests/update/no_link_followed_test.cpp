@@ -1,5 +1,6 @@
 // Where the program writes or moves a file, a symbolic link planted in that file's place is
 // never followed: the file the link points to keeps its bytes.
+#include "core/error.hpp"
 #include "log/log_rotation.hpp"
 #include "log/log_writer.hpp"
 #include "support/temp_dir.hpp"
