@@ -9,6 +9,7 @@
 #include "platform/environment.hpp"
 #include "platform/module_path.hpp"
 #include "platform/script_launcher.hpp"
+#include "release/release_keys.hpp"
 #include "startup/command_line.hpp"
 #include "startup/log_file_choice.hpp"
 #include "startup/swap_failure_notice.hpp"
@@ -106,6 +107,18 @@ int main(int argc, char** argv) {
         vuz::log::open(log_file.path, std::move(secrets));
         if (!log_file.warning.empty())
             vuz::log::record(log_file.warning);
+    }
+
+    // Keys that cannot be read refuse every update: nothing is fetched unverified instead.
+    try {
+        vuz::release::release_keys(settings);
+    } catch (const std::exception& e) {
+        vuz::log::record(e.what());
+        vuz::log::set_outcome("ReleaseKeys inválida, nenhuma atualização feita");
+        app.ShowException(e.what());
+        std::fprintf(stderr, "%s\n", e.what());
+        vuz::log::finish("ReleaseKeys inválida");
+        return 1;
     }
 
     vuz::Tfrmproutupdate form(app, std::move(settings), vuz::program_arguments(argc, argv),

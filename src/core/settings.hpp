@@ -30,6 +30,11 @@ struct Settings {
     // log off; a relative path lies in the program's folder. Default: the program's folder +
     // "VUZure_zidarivozi.log".
     std::string LogFile;
+
+    // The publisher's public keys, "ReleaseKeys" or VUZURE_RELEASE_KEYS: base64 DER
+    // SubjectPublicKeyInfo of ECDSA P-256 keys, separated by commas. Empty: releases are not
+    // verified. Read and checked where files are verified (src/release).
+    std::string ReleaseKeys;
 };
 
 // The value of an environment variable, or nothing when it is not set. The caller hands in

@@ -4,6 +4,8 @@
 #include "database/script_blocks.hpp"
 #include "log/update_log.hpp"
 #include "net/http_client.hpp"
+#include "net/url.hpp"
+#include "release/signed_fetch.hpp"
 
 namespace vuz::db {
 namespace {
@@ -78,11 +80,20 @@ bool apply_database_script(ErpDatabase& db, std::vector<std::string> lines, cons
     return tag_written;
 }
 
+std::string database_script_name(const std::string& tag) {
+    std::string script = "v";
+    for (char c : tag)
+        if (c != '/')
+            script += c;
+    return script + ".ini";
+}
+
 bool run_database_script(ErpDatabase& db, const RunContext& ctx, const Settings& settings,
                          DatabaseEvents& events) {
     try {
         net::HttpClient http([&events] { events.pump(); });
-        // The script's name is resolved against this file's address.
+        // The script's name is resolved against this file's address. Nothing reads this copy,
+        // so it is not verified here; the self-check verifies the one it reads.
         const std::string updater_version_url = settings.UpdateSite + "vVURuderevorod.ini";
         events.version_file(http.Get(updater_version_url));
         if (ctx.BaseTag.substr(0, 4) != "BASE") {
@@ -90,14 +101,12 @@ bool run_database_script(ErpDatabase& db, const RunContext& ctx, const Settings&
             return true;
         }
         events.script({});
-        std::string script = "v";
-        for (char c : ctx.BaseTag)
-            if (c != '/')
-                script += c;
-        script += ".ini";
+        const std::string script = database_script_name(ctx.BaseTag);
         log::record("Script do banco: " + settings.UpdateSite + script);
-        if (apply_database_script(db, split_crlf(http.Get(updater_version_url, script)),
-                                  ctx.BaseTag, events))
+        // A script whose signature does not verify is a script that is not there.
+        const std::string text = release::fetch_release_text(
+            http, net::resolve_url(updater_version_url, script), script, settings);
+        if (apply_database_script(db, split_crlf(text), ctx.BaseTag, events))
             return true;
         log::record("Script do banco sem a linha FIM: a tag não foi gravada");
     } catch (const std::exception& e) {

@@ -24,8 +24,13 @@ void open_erp_database(ErpDatabase& db, const RunContext& ctx, const Settings& s
 // The database tag: REGISTRO of the first row of PR010, empty when the table has no row.
 std::string read_database_tag(ErpDatabase& db);
 
+// The script a database tag names: "v", the tag without its "/", ".ini" (BASE/0042 names
+// vBASE0042.ini).
+std::string database_script_name(const std::string& tag);
+
 // Fetches and runs the database script named by ctx.BaseTag; handles its own failures, which
-// it reports with the message "erro... CONTATE " and the support address.
+// it reports with the message "erro... CONTATE " and the support address. With ReleaseKeys
+// set, a script whose signature does not verify counts as a script that is not there.
 // False when the step did not complete (the script could not be fetched, a connection,
 // start or commit error, no "FIM" reached or the tag not written): the program must then
 // stay as it is, or it would run on a database that never got its changes. True also when

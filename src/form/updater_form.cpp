@@ -3,6 +3,7 @@
 #include "log/update_log.hpp"
 #include "platform/locale_grouping.hpp"
 #include "platform/module_path.hpp"
+#include "release/release_keys.hpp"
 #include "startup/fill_run_context.hpp"
 #include "startup/start_log.hpp"
 #include "update/grouped_number.hpp"
@@ -27,6 +28,12 @@ void Tfrmproutupdate::FormCreate() {
         StartLog start(ctx_, arguments_, exe_path_);
         fill_run_context(ctx_, settings_.UpdateSite, arguments_, exe_path_,
                          platform::path_separator());
+    }
+    // Whether this run verifies what it fetches. Unreadable keys were refused before the window.
+    try {
+        log::record(release::release_keys_log_line(settings_));
+    } catch (const std::exception& e) {
+        log::record(e.what());
     }
     const std::string folder = ctx_.AppFolder;
     verificaatualizador([folder] { return versaoatualizador(folder); });
@@ -63,7 +70,7 @@ void Tfrmproutupdate::BitBtn2Click() {
 
 void Tfrmproutupdate::verificaversao() {
     version::check_published_version(
-        ctx_, [this] { app_.ProcessMessages(); }, *this);
+        ctx_, settings_, [this] { app_.ProcessMessages(); }, *this);
 }
 
 // Each body is read into an empty memo: left below an earlier failed body, its line 1 would

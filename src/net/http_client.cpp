@@ -28,7 +28,7 @@ class Fetch {
     Fetch(const Pump& pump, const HttpUrl& url, std::chrono::milliseconds idle_limit)
         : io_(pump), url_(url), idle_limit_(idle_limit), socket_(io_.context()) {}
 
-    std::string run() {
+    HttpReply run() {
         connect();
         send_request();
         return read_reply();
@@ -109,7 +109,7 @@ class Fetch {
         return Error("Invalid HTTP reply: " + ec.message());
     }
 
-    std::string read_reply() {
+    HttpReply read_reply() {
         http::response_parser<http::string_body> parser;
         parser.header_limit(http_header_limit);
         parser.body_limit(http_body_limit);
@@ -148,12 +148,13 @@ class Fetch {
                 break;
             }
         }
-        const auto& reply = parser.get();
+        auto& reply = parser.get();
+        HttpReply out;
         auto type = reply.find(http::field::content_type);
-        std::optional<std::string_view> content_type;
         if (type != reply.end())
-            content_type = std::string_view(type->value().data(), type->value().size());
-        return decode_body(reply.body(), content_type);
+            out.content_type = std::string(type->value().data(), type->value().size());
+        out.body = std::move(reply.body());
+        return out;
     }
 
     static void check_status(const http::response<http::string_body>& reply) {
@@ -177,9 +178,18 @@ HttpClient::HttpClient(Pump pump) : pump_(std::move(pump)) {}
 
 HttpClient::~HttpClient() = default;
 
-std::string HttpClient::Get(const std::string& url) {
+std::string HttpReply::text() const {
+    return decode_body(body, content_type ? std::optional<std::string_view>(*content_type)
+                                          : std::nullopt);
+}
+
+HttpReply HttpClient::GetReply(const std::string& url) {
     Fetch fetch(pump_, parse_http_url(url), IdleLimit);
     return fetch.run();
+}
+
+std::string HttpClient::Get(const std::string& url) {
+    return GetReply(url).text();
 }
 
 std::string HttpClient::Get(const std::string& base, const std::string& name) {

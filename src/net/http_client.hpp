@@ -4,9 +4,19 @@
 #include "net/pump.hpp"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace vuz::net {
+
+// A reply's body as the server sent its bytes, with its Content-Type, for whoever must look at
+// the bytes before they become text (a signature covers the bytes).
+struct HttpReply {
+    std::string body;
+    std::optional<std::string> content_type;
+    // The body decoded as Get decodes it.
+    std::string text() const;
+};
 
 class HttpClient {
   public:
@@ -21,6 +31,8 @@ class HttpClient {
     // `name` resolved against the address `base` (a file's address counts for its folder); an
     // absolute `name` stands as it is.
     std::string Get(const std::string& base, const std::string& name);
+    // As Get, without decoding the body.
+    HttpReply GetReply(const std::string& url);
 
     // How long a reply may stay silent before the fetch fails with "Read timed out.": a site
     // that accepts and never answers must not hold the program forever.

@@ -4,6 +4,7 @@
 #include "core/utf8_path.hpp"
 #include "log/update_log.hpp"
 #include "platform/file_sha256.hpp"
+#include "release/signed_file.hpp"
 #include "version/file_version.hpp"
 #include "version/version_number.hpp"
 
@@ -74,10 +75,24 @@ void verify_package(const PackageFacts& facts) {
     log::record(
         "Verificação do pacote: tamanho " + std::to_string(size) + " bytes" +
         (facts.reported_size >= 0 ? ", igual ao anunciado" : " (o servidor não o anunciou)"));
+    if (facts.keys) {
+        // Before anything reads what the package holds.
+        if (auto problem = release::signature_problem(
+                *facts.keys, facts.package_name,
+                release::signed_file_digest(facts.package_name, facts.path), facts.signature,
+                facts.signature_missing_reason))
+            throw Error(kCancelled + "o pacote " + facts.package_name +
+                        " foi recusado: " + *problem + ".");
+        log::record("Assinatura conferida: " + facts.package_name);
+    }
     if (!windows_program_image(facts.path))
         throw Error(kCancelled + "o pacote " + facts.package_name +
                     " não é um programa do Windows.");
     log::record("Verificação do pacote: cabeçalhos MZ e PE presentes");
+    if (facts.keys && facts.published_version <= 0)
+        throw Error(kCancelled + "o pacote " + facts.package_name +
+                    " não pode ser conferido: nenhum arquivo de versão assinado anunciou um "
+                    "número.");
     if (facts.published_version > 0) {
         const std::string text = versaoarquivo(facts.path);
         int32_t version = 0;
@@ -87,6 +102,9 @@ void verify_package(const PackageFacts& facts) {
             throw Error(kCancelled + "o pacote " + facts.package_name +
                         " não traz um número de versão.");
         }
+        if (facts.keys && version != facts.published_version)
+            throw Error(kCancelled + "o pacote " + facts.package_name + " tem a versão " + text +
+                        ", não a publicada (" + std::to_string(facts.published_version) + ").");
         if (version < facts.published_version)
             throw Error(kCancelled + "o pacote " + facts.package_name + " tem a versão " + text +
                         ", anterior à publicada (" + std::to_string(facts.published_version) +

@@ -1,79 +1,20 @@
 #include "update/package_checksum.hpp"
 
 #include "core/error.hpp"
-#include "core/utf8_path.hpp"
 #include "update/package_check.hpp"
-
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include "update/quiet_fetch.hpp"
 
 namespace vuz::update {
-
-namespace {
-
-// Removes the scratch file however the fetch ends.
-class ScratchFile {
-  public:
-    explicit ScratchFile(std::string path) : path_(std::move(path)) {}
-    ~ScratchFile() {
-        std::error_code ignored;
-        std::filesystem::remove(utf8_path(path_), ignored);
-    }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-
-  private:
-    std::string path_;
-};
-
-// The checksum file is our own check, not part of the transfer the window reports: its
-// status texts (an "Abortado!" for the usual 550 among them) and figures stay off the window.
-class QuietTransfer {
-  public:
-    explicit QuietTransfer(net::FtpClient& ftp)
-        : ftp_(ftp), status_(std::move(ftp.OnStatus)), work_end_(std::move(ftp.OnWorkEnd)),
-          work_(std::move(ftp.OnWork)) {
-        ftp_.OnStatus = nullptr;
-        ftp_.OnWorkEnd = nullptr;
-        ftp_.OnWork = nullptr;
-    }
-    ~QuietTransfer() {
-        ftp_.OnStatus = std::move(status_);
-        ftp_.OnWorkEnd = std::move(work_end_);
-        ftp_.OnWork = std::move(work_);
-    }
-    QuietTransfer(const QuietTransfer&) = delete;
-    QuietTransfer& operator=(const QuietTransfer&) = delete;
-
-  private:
-    net::FtpClient& ftp_;
-    decltype(net::FtpClient::OnStatus) status_;
-    decltype(net::FtpClient::OnWorkEnd) work_end_;
-    decltype(net::FtpClient::OnWork) work_;
-};
-
-} // namespace
 
 std::optional<std::string> fetch_package_checksum(net::FtpClient& ftpupdate,
                                                   const std::string& package_name,
                                                   const std::string& scratch_path) {
     const std::string name = checksum_file_name(package_name);
-    ScratchFile scratch(scratch_path);
-    try {
-        QuietTransfer quiet(ftpupdate);
-        ftpupdate.Get(name, scratch_path);
-    } catch (const net::FtpReplyError& e) {
-        if (e.code == 550)
-            return std::nullopt;
-        throw;
-    }
-    // Only the start counts; a bounded read keeps a huge file from filling memory.
-    std::string head(128, '\0');
-    std::ifstream in(utf8_path(scratch_path), std::ios::binary);
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    auto digest = parse_sha256_file(head);
+    // Only the start counts.
+    const auto head = fetch_quietly(ftpupdate, name, scratch_path, 128);
+    if (!head)
+        return std::nullopt;
+    auto digest = parse_sha256_file(*head);
     if (!digest)
         throw Error("Atualização cancelada: o arquivo " + name +
                     " não traz uma soma SHA-256 válida.");

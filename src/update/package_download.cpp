@@ -1,6 +1,8 @@
+#include "core/text.hpp"
 #include "core/utf8_path.hpp"
 #include "update/download_log.hpp"
 #include "update/package_checksum.hpp"
+#include "update/package_signature.hpp"
 #include "update/resume_record.hpp"
 #include "update/update_session.hpp"
 
@@ -67,6 +69,9 @@ DownloadedPackage UpdateSession::download_package(const RunContext& ctx, const S
     // Before the package, so that the package's figures are the last ones shown.
     DownloadedPackage result;
     result.sha256 = fetch_package_checksum(ftpupdate, ctx.PackageName, destination + ".sha256");
+    if (!trim_ctl(settings.ReleaseKeys).empty())
+        result.signature =
+            fetch_package_signature(ftpupdate, ctx.PackageName, destination + ".sig");
 
     const int64_t size = ftpupdate.Size(ctx.PackageName);
     events_.transfer_size(static_cast<uint32_t>(static_cast<uint64_t>(size)));

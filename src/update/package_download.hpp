@@ -19,8 +19,9 @@ std::string package_destination(const RunContext& ctx);
 
 // What the download learnt about the package, for its verification.
 struct DownloadedPackage {
-    int64_t reported_size = -1;        // SIZE's answer; -1 when the server gave none
-    std::optional<std::string> sha256; // from the checksum file, when the server has one
+    int64_t reported_size = -1;           // SIZE's answer; -1 when the server gave none
+    std::optional<std::string> sha256;    // from the checksum file, when the server has one
+    std::optional<std::string> signature; // the .sig file, fetched when ReleaseKeys is set
 };
 
 } // namespace vuz::update

@@ -3,6 +3,7 @@
 #include "core/text.hpp"
 #include "core/utf8_path.hpp"
 #include "log/update_log.hpp"
+#include "release/release_keys.hpp"
 #include "update/package_check.hpp"
 #include "update/swap_step.hpp"
 
@@ -50,6 +51,8 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
         // Whatever depends only on the run context is refused before anything is written,
         // downloaded or upgraded: the names end up in paths and in a command script.
         check_swap_context(ctx, exe_path, log::current_path());
+        // A ReleaseKeys that cannot be read refuses the run before anything is fetched.
+        const auto keys = release::release_keys(settings);
 
         // A TEMP that cannot be made shows up as the download's failure to create its file.
         std::error_code ignored;
@@ -61,13 +64,17 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
         facts.path = package_destination(ctx);
         facts.package_name = ctx.PackageName;
         facts.published_version = ctx.PublishedVersion;
+        facts.keys = keys ? &*keys : nullptr;
         if (ftp_.Connected()) {
             log::record("Download pulado: a conexão FTP já estava aberta");
             events_.message("Conectado no FTP");
+            facts.signature_missing_reason = "o download foi pulado";
         } else {
             DownloadedPackage got = download_package(ctx, settings);
             facts.reported_size = got.reported_size;
             facts.sha256 = std::move(got.sha256);
+            facts.signature = std::move(got.signature);
+            facts.signature_missing_reason = "o servidor FTP não a tem";
         }
         // Nothing irreversible has happened yet: a package that fails here upgrades nothing.
         verify_or_remove(facts);

@@ -3,6 +3,7 @@
 #include "core/text.hpp"
 #include "log/update_log.hpp"
 #include "net/http_client.hpp"
+#include "release/signed_fetch.hpp"
 #include "version/version_number.hpp"
 
 #include <exception>
@@ -23,7 +24,8 @@ void check_updater_version(const Settings& settings, const net::Pump& pump,
         const std::string url = settings.UpdateSite + kUpdaterVersionFile;
         log::record("Verificação do atualizador: " + url);
         net::HttpClient http(pump);
-        const std::string body = http.Get(url);
+        const std::string body =
+            release::fetch_release_text(http, url, kUpdaterVersionFile, settings);
         events.updater_version_file_received(body);
         const int32_t published = StrToInt(split_crlf(body)[0]);
         const int32_t own = VersionNumber(own_version_text());

@@ -3,6 +3,7 @@
 #include "core/text.hpp"
 #include "log/update_log.hpp"
 #include "net/http_client.hpp"
+#include "release/signed_fetch.hpp"
 #include "version/version_number.hpp"
 
 #include <exception>
@@ -10,11 +11,14 @@
 
 namespace vuz::version {
 
-void check_published_version(RunContext& ctx, const net::Pump& pump, CheckEvents& events) {
+void check_published_version(RunContext& ctx, const Settings& settings, const net::Pump& pump,
+                             CheckEvents& events) {
     try {
         log::record("Verificação de versão: " + ctx.VersionUrl);
         net::HttpClient http(pump);
-        const std::string body = http.Get(ctx.VersionUrl);
+        const std::string body = release::fetch_release_text(
+            http, ctx.VersionUrl, release::name_on_site(ctx.VersionUrl, settings.UpdateSite),
+            settings);
         log::record("Verificação de versão: resposta HTTP 2xx, " + std::to_string(body.size()) +
                     " bytes");
         events.version_file_received(body);

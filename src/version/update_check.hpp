@@ -2,6 +2,7 @@
 // The update check: fetches the version file of the installed program and compares the number
 // it publishes with the installed one. It knows no window; what it finds goes to CheckEvents.
 #include "core/run_context.hpp"
+#include "core/settings.hpp"
 #include "net/pump.hpp"
 
 #include <cstdint>
@@ -29,7 +30,9 @@ class CheckEvents {
 
 // Fetches the version file at ctx.VersionUrl, pumping `pump` while it waits. On success sets
 // ctx.BaseTag (line 2, trimmed, a to z upper-cased) and ctx.PublishedVersion (line 1); lines
-// break at CR LF only. Lets no failure out: every one ends in events.check_failed().
-void check_published_version(RunContext& ctx, const net::Pump& pump, CheckEvents& events);
+// break at CR LF only. With ReleaseKeys set the file counts only once its signature verifies
+// (release/signed_fetch.hpp). Lets no failure out: every one ends in events.check_failed().
+void check_published_version(RunContext& ctx, const Settings& settings, const net::Pump& pump,
+                             CheckEvents& events);
 
 } // namespace vuz::version

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #ifdef _WIN32
 #include "support/fixture_state.hpp"
 
@@ -53,6 +54,10 @@ class CheckSite {
     }
     void put(const std::string& name, const std::string& body) const {
         std::ofstream(folder_ / name, std::ios::binary) << body;
+    }
+    void remove(const std::string& name) const {
+        std::error_code ignored;
+        std::filesystem::remove(folder_ / name, ignored);
     }
 
   private:

@@ -144,7 +144,7 @@ TEST(UpdateCheck, ReportsTheBodyThenTheComparisonOrTheFailure) {
         ctx.BaseTag = "ANTES";
         RecordedCheck recorded;
         version::check_published_version(
-            ctx, [] {}, recorded);
+            ctx, Settings{}, [] {}, recorded);
         EXPECT_EQ(recorded.events, c.events) << c.what;
         EXPECT_EQ(ctx.BaseTag, c.base_tag) << c.what;
         EXPECT_EQ(ctx.PublishedVersion, c.published) << c.what;

@@ -282,7 +282,8 @@ fm_check_ui() {
     [ "$failed" = 1 ] || { echo "no failure was shown"; return 1; }
     ;;
   checkfail)
-    grep -q '^Message box.*: erro\.\.\.$' "$out" || { echo "no \"erro...\" box from the check"; return 1; }
+    # The Windows program's console lines end with CR LF.
+    tr -d '\r' <"$out" | grep -q '^Message box.*: erro\.\.\.$' || { echo "no \"erro...\" box from the check"; return 1; }
     grep '^Enabled:' "$out" | grep -q Atualizar && { echo "\"Atualizar\" was enabled"; return 1; }
     ;;
   esac

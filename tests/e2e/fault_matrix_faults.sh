@@ -290,3 +290,62 @@ during_db_lost() {
   done
   kill "$FM_PROXY_PID" 2>/dev/null
 }
+
+# --- signed releases ---------------------------------------------------------------------------
+# The release published with vuzure-publish and the installation given its key (ReleaseKeys);
+# then WHAT breaks one thing after the signing. "windows" after WHAT runs the Windows program,
+# which verifies with BCrypt, on the module.
+fm_publisher() { "$E2E_BUILD/tools/publish/vuzure-publish" "$@"; }
+fm_publish_signed() {
+  local keys=$1 version_file=vVUZure.ini script=()
+  [ "$ROW_MODULE" = VOG ] || version_file=v$ROW_MODULE.ini
+  printf '%s\n' "Versão 1.0.0.6 do VOG erp:" "- notas fiscais mais rápidas" >"$ROW_WORK/notes.txt"
+  if [ "$ROW_MODULE" = VOG ]; then
+    printf '%s\n' "create table demo_log (id integer, texto varchar(40))" "" \
+      "insert into demo_log values (1, 'base 0002 aplicada')" "" \
+      "update pr010 set fone = '5511999990000'" "" "FIM" >"$ROW_WORK/script.sql"
+    script=(--script "$ROW_WORK/script.sql" --tag BASE/0002)
+  fi
+  fm_publisher release --key "$keys/release-key.pem" --program "$FM_WORK/bin/new.exe" \
+    --target "$ROW_MODULE.exe" --package "$ROW_MODULE.tmp" --version-file "$version_file" \
+    "${script[@]}" --notes "$ROW_WORK/notes.txt" --site "$FM_SITE" --ftp "$FM_FTP"
+}
+fm_keygen() { fm_publisher keygen "$1" | sed -n 's/^ReleaseKeys=//p'; }
+# Changes the byte at OFFSET (counted from the end when negative) of FILE.
+fm_flip_byte() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+path, at = sys.argv[1], int(sys.argv[2])
+data = bytearray(open(path, "rb").read())
+data[at] ^= 0x01
+open(path, "wb").write(data)
+PY
+}
+fault_signed() {
+  local what=$1
+  if [ "${2:-}" = windows ]; then ROW_PROGRAM=windows ROW_MODULE=modulo; fi
+  fm_row_install
+  local keys
+  keys=$(fm_keygen "$ROW_WORK/keys") || return 1
+  [ -n "$keys" ] || return 1
+  fm_publish_signed "$ROW_WORK/keys" >"$ROW_WORK/publish.txt" 2>&1 || return 1
+  case $what in
+  none) ;;
+  version_tampered)                                                         # 1006 -> 1007
+    if [ "$ROW_MODULE" = VOG ]; then fm_flip_byte "$FM_SITE/vVUZure.ini" 3; else fm_flip_byte "$FM_SITE/v$ROW_MODULE.ini" 3; fi ;;
+  script_tampered) fm_flip_byte "$FM_SITE/vBASE0002.ini" -10 ;;
+  package_tampered) fm_flip_byte "$FM_FTP/$ROW_MODULE.tmp" -100 ;;
+  package_unsigned) rm "$FM_FTP/$ROW_MODULE.tmp.sig" ;;
+  package_older)
+    # An older release, validly signed under the package's name, replayed.
+    cp "$FM_WORK/bin/older.exe" "$FM_FTP/$ROW_MODULE.tmp"
+    (cd "$FM_FTP" && sha256sum "$ROW_MODULE.tmp" >"$ROW_MODULE.tmp.sha256")
+    { printf '%s\n' "$ROW_MODULE.tmp"; cat "$FM_FTP/$ROW_MODULE.tmp"; } |
+      openssl dgst -sha256 -sign "$ROW_WORK/keys/release-key.pem" -out "$FM_FTP/$ROW_MODULE.tmp.sig"
+    ;;
+  other_key) keys=$(fm_keygen "$ROW_WORK/other-keys") ;;
+  rotation) keys="$(fm_keygen "$ROW_WORK/new-keys"),$keys" ;;
+  keys_garbage) keys="não é base64" ;;
+  esac
+  ROW_ENV+=("VUZURE_RELEASE_KEYS=$keys")
+}

@@ -42,6 +42,7 @@ scenario success
 crlf "create table demo_log (id integer, texto varchar(40))" "" \
      "insert into no_such_table" "values (1)" "" \
      "insert into demo_log values (1, 'base 0002 aplicada')" "" "FIM" >"$DEMO_SITE/vBASE0002.ini"
+demo_sign vBASE0002.ini
 head -c $((1024 * 1024 + 1)) /dev/zero | tr '\0' 'a' >"$(log_file)"
 echo "the old block" >>"$(log_file)"
 # The passwords on the command line, where a careless call could put them.
@@ -54,6 +55,10 @@ head -1 "$(log_file)" | grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:
   fail "the block does not begin with the start line: $(head -1 "$(log_file)")"
 expect_log "linha de comando: " "the command line"
 expect_log "Verificação de versão: publicada 1006, instalada 1005" "the versions compared"
+expect_log "Versões publicadas são verificadas: ReleaseKeys com 1 chave" "the keys"
+expect_log "Assinatura conferida: vVUZure.ini" "the version file's signature"
+expect_log "Assinatura conferida: vBASE0002.ini" "the script's signature"
+expect_log "Assinatura conferida: VOG.tmp" "the package's signature"
 expect_log "Download: servidor FTP 127.0.0.1:$VUZURE_FTP_PORT, usuário demo" "the FTP server"
 expect_log "FTP: 230 " "the login's reply"
 expect_log "FTP: 226 " "the transfer's reply"

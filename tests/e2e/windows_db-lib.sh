@@ -29,6 +29,7 @@ db_column() {
 # serves it: lines ended by CR LF, in ISO-8859-1.
 serve_script() {
   crlf "$@" | iconv -f UTF-8 -t ISO-8859-1 >"$DEMO_SITE/vBASE0002.ini"
+  demo_sign vBASE0002.ini
 }
 
 # The program's texts as the text front-end prints them.

@@ -1,0 +1,24 @@
+#pragma once
+// The command line of vuzure-publish: a command, then "--name value" pairs.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vuz::publish {
+
+class Options {
+  public:
+    // Throws vuz::Error for an option not in `known`, one given twice or one without a value.
+    Options(const std::vector<std::string>& arguments, const std::vector<std::string>& known);
+
+    // Throws vuz::Error naming the option when it is missing.
+    std::string required(const std::string& name) const;
+    std::optional<std::string> optional(const std::string& name) const;
+    std::string value_or(const std::string& name, const std::string& fallback) const;
+
+  private:
+    std::map<std::string, std::string> values_;
+};
+
+} // namespace vuz::publish
