@@ -97,8 +97,8 @@ void check_swap_context(const RunContext& ctx, const std::string& exe_path,
     const std::string name = script_name();
     const bool existed = taken(name);
     {
-        std::ofstream probe(utf8_path(name), std::ios::binary | std::ios::app);
-        if (!probe)
+        auto probe = platform::open_output_file(name, platform::WriteMode::Append);
+        if (!*probe)
             throw cannot_create(name);
     }
     if (!existed) {
