@@ -84,6 +84,8 @@ struct QuietEvents : vuz::db::DatabaseEvents {
     void message(const std::string& t) override { std::cerr << "message: " << t << "\n"; }
     void pause(int) override {} // the pause at zero
     void pump() override {}
+    void waiting_for_other_station(bool) override {}
+    bool wait_pumped(int) override { return true; }
 };
 
 std::string password() {

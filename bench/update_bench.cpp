@@ -42,6 +42,8 @@ class QuietEvents : public vuz::update::UpdateEvents {
     // The run pauses once, right after it started the swap script.
     void pause(int) override { script_started = clock_type::now(); }
     void pump() override {}
+    void waiting_for_other_station(bool) override {}
+    bool wait_pumped(int) override { return true; }
 };
 
 } // namespace

@@ -35,6 +35,12 @@ class DatabaseEvents {
     virtual void pause(int ms) = 0;
     // Lets the window process its pending messages while a fetch waits.
     virtual void pump() = 0;
+    // Another station is running the version's script (true) and this one waits for it, or
+    // the wait is over (false).
+    virtual void waiting_for_other_station(bool waiting) = 0;
+    // Waits about `ms` milliseconds while the window keeps processing its messages; false
+    // when the program is to end (the user closed the window meanwhile).
+    virtual bool wait_pumped(int ms) = 0;
 };
 
 } // namespace vuz::db

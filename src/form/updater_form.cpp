@@ -247,6 +247,26 @@ void Tfrmproutupdate::pump() {
     app_.ProcessMessages();
 }
 
+void Tfrmproutupdate::waiting_for_other_station(bool waiting) {
+    window_.Label2.set_text(
+        waiting ? "Aguardando outra estação terminar a atualização do banco de dados..."
+                : "Por favor Aguarde o processo terminar...");
+}
+
+bool Tfrmproutupdate::wait_pumped(int ms) {
+    // Slices short enough that a click is answered at once, as during a network wait.
+    constexpr auto slice = std::chrono::milliseconds(25);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (true) {
+        app_.ProcessMessages();
+        if (app_.Terminated())
+            return false;
+        if (std::chrono::steady_clock::now() >= end)
+            return true;
+        std::this_thread::sleep_for(slice);
+    }
+}
+
 void Tfrmproutupdate::press(Control& button) {
     if (!button.enabled() || !button.visible())
         return;

@@ -83,6 +83,8 @@ class Tfrmproutupdate : public MainForm,
     void message(const std::string& text) override;
     void pause(int ms) override;
     void pump() override;
+    void waiting_for_other_station(bool waiting) override;
+    bool wait_pumped(int ms) override;
 
   private:
     void press(Control& button) override;

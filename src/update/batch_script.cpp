@@ -63,7 +63,8 @@ std::string batch_script(const SwapScriptInput& in) {
     const std::string folder = percent_doubled(in.AppFolder);
     const std::string target = percent_doubled(in.TargetExe);
     const std::string package = percent_doubled(in.PackageName);
-    const std::string downloaded = percent_doubled(downloaded_package_name(in.PackageName));
+    const std::string downloaded = percent_doubled(
+        in.package_in_temp.empty() ? downloaded_package_name(in.PackageName) : in.package_in_temp);
     const std::string backup_plain =
         in.backup.empty() ? backup_name(in.TargetExe, in.stamp) : in.backup;
     const std::string backup = percent_doubled(backup_plain);

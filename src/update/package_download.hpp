@@ -13,6 +13,11 @@ namespace vuz::update {
 // replaced by ".tmp", or ".tmp" appended when it has none.
 std::string downloaded_package_name(const std::string& package_name);
 
+// The name the verified package takes in TEMP for the swap script of one run: the
+// downloaded name with "_" and `run_id` before ".tmp". Another run's package, or a file that
+// was put under the downloaded name, is then never the one the script moves.
+std::string run_package_name(const std::string& package_name, const std::string& run_id);
+
 // AppFolder + "TEMP" + separator + downloaded_package_name. Throws vuz::Error when
 // PackageName is no plain file name.
 std::string package_destination(const RunContext& ctx);

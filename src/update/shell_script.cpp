@@ -29,7 +29,9 @@ std::string shell_script(const SwapScriptInput& in) {
     line("#!/bin/sh");
     line("alvo=" + quoted(dir + in.TargetExe));
     line("copia=" + quoted(dir + backup));
-    line("pacote=" + quoted(dir + "TEMP/" + downloaded_package_name(in.PackageName)));
+    line("pacote=" + quoted(dir + "TEMP/" +
+                            (in.package_in_temp.empty() ? downloaded_package_name(in.PackageName)
+                                                        : in.package_in_temp)));
     line("movido=" + quoted(dir + in.PackageName));
     line("atualizador=" + quoted(in.updater_path));
     line("registro=" + quoted(in.log_file));
@@ -40,9 +42,10 @@ std::string shell_script(const SwapScriptInput& in) {
     // The updater, started again, tells the user why the update was not completed.
     line("desiste() {");
     line("    anota \"$2\"");
+    line("    exec 3>&-");
     line("    rm -f -- \"$0\"");
     line("    if [ -n \"$atualizador\" ]; then");
-    line("        \"$atualizador\" /F \"$1\" </dev/null >/dev/null 2>&1 &");
+    line("        \"$atualizador\" /F \"$1\" </dev/null >/dev/null 2>&1 3>&- &");
     line("    fi");
     line("    exit 1");
     line("}");
@@ -91,8 +94,12 @@ std::string shell_script(const SwapScriptInput& in) {
     line("anota \"pacote colocado no lugar de $alvo\"");
     line("if [ -f \"$alvo\" ] && [ -x \"$alvo\" ]; then");
     line("    anota 'novo programa iniciado'");
-    line("    \"$alvo\"");
+    // Descriptor 3 is the folder lock the script holds until it ends; the program it
+    // starts must not keep the folder locked.
+    line("    \"$alvo\" 3>&-");
     line("fi");
+    // The folder is free once the script file is gone.
+    line("exec 3>&-");
     line("rm -f -- \"$0\"");
     return s;
 }

@@ -44,6 +44,9 @@ struct SwapScriptInput {
     std::string updater_path;
     // A file the script appends its steps to, one dated line each; empty writes none.
     std::string log_file;
+    // The verified package's name in TEMP, this run's own; empty means
+    // downloaded_package_name(PackageName).
+    std::string package_in_temp;
 };
 
 // The Windows command script, CR LF after every line, in the OEM code page, the one the

@@ -8,6 +8,7 @@
 #include "platform/local_time.hpp"
 #include "platform/output_file.hpp"
 #include "platform/script_launcher.hpp"
+#include "update/package_download.hpp"
 #include "update/swap_names.hpp"
 #include "update/swap_script.hpp"
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 namespace vuz::update {
@@ -53,6 +55,43 @@ bool taken(const std::string& path) {
     std::error_code ec;
     return std::filesystem::symlink_status(utf8_path(path), ec).type() !=
            std::filesystem::file_type::not_found;
+}
+
+// Six hex digits after the stamp: two runs within one minute still differ.
+std::string run_id(const std::string& stamp) {
+    static const char digits[] = "0123456789abcdef";
+    std::random_device random;
+    std::string id = stamp + "_";
+    for (int i = 0; i < 6; ++i)
+        id += digits[random() % 16];
+    return id;
+}
+
+// Gives the verified package its run's own name in TEMP. A package that is gone or cannot
+// be renamed keeps its name, for the script to find missing or unmovable as before.
+std::string claim_package(const RunContext& ctx, const std::string& stamp) {
+    const std::string temp =
+        ctx.AppFolder + "TEMP" + static_cast<char>(std::filesystem::path::preferred_separator);
+    const std::string downloaded = downloaded_package_name(ctx.PackageName);
+    const std::string own = run_package_name(ctx.PackageName, run_id(stamp));
+    std::error_code ec;
+    std::filesystem::rename(utf8_path(temp + downloaded), utf8_path(temp + own), ec);
+    if (ec) {
+        log::record("Pacote: " + downloaded + " fica com o seu nome em TEMP: " + ec.message());
+        return downloaded;
+    }
+    log::record("Pacote: " + downloaded + " verificado passa a " + own + " em TEMP");
+    return own;
+}
+
+void give_back_package(const RunContext& ctx, const std::string& own) {
+    const std::string temp =
+        ctx.AppFolder + "TEMP" + static_cast<char>(std::filesystem::path::preferred_separator);
+    const std::string downloaded = downloaded_package_name(ctx.PackageName);
+    if (own == downloaded)
+        return;
+    std::error_code ignored;
+    std::filesystem::rename(utf8_path(temp + own), utf8_path(temp + downloaded), ignored);
 }
 
 } // namespace
@@ -108,7 +147,8 @@ void check_swap_context(const RunContext& ctx, const std::string& exe_path,
 }
 
 void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_path,
-                                 const std::string& log_file) {
+                                 const std::string& log_file,
+                                 const platform::FolderLock* folder_lock) {
     // Refused names stop the step before anything is touched.
     check_file_name(ctx.TargetExe);
     check_file_name(ctx.PackageName);
@@ -118,13 +158,21 @@ void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_p
     SwapScriptInput in = script_input(ctx, exe_path, log_file);
     in.backup = free_backup_name(ctx.AppFolder, ctx.TargetExe, in.stamp);
     const std::string name = script_name();
-    write_script_file(name, script_text(in));
+    in.package_in_temp = claim_package(ctx, in.stamp);
+    try {
+        write_script_file(name, script_text(in));
+    } catch (...) {
+        give_back_package(ctx, in.package_in_temp);
+        throw;
+    }
     // By its full path: a search would try the updater's own folder first.
     std::error_code ec;
     const std::string script_path = path_utf8(std::filesystem::absolute(utf8_path(name), ec));
-    if (ec || !platform::start_script_hidden(script_path))
+    if (ec || !platform::start_script_hidden(script_path, folder_lock)) {
+        give_back_package(ctx, in.package_in_temp);
         throw Error("O sistema não iniciou o script de atualização \"" + name +
                     "\"; o programa não foi substituído.");
+    }
     log::record("Script de troca " + name + " iniciado: " + ctx.TargetExe + " passa a " +
                 in.backup + " e o pacote de TEMP toma o seu lugar");
 }

@@ -2,6 +2,7 @@
 // The update run's swap step: write the swap script into the current directory and start
 // it, hidden and detached.
 #include "core/run_context.hpp"
+#include "platform/folder_lock.hpp"
 
 #include <string>
 
@@ -16,10 +17,13 @@ void check_swap_context(const RunContext& ctx, const std::string& exe_path,
 
 // `exe_path` is the updater's own file, whose attributes are cleared first; the script
 // starts it again with "/F" when it gives up. `log_file` receives the script's steps
-// (empty: none). Throws vuz::Error when a name is refused (nothing written or started),
-// the script cannot be written, or the system could not start it.
+// (empty: none). The package in TEMP first takes this run's own name, which is the one the
+// script moves. With `folder_lock`, the script holds that lock until it ends. Throws
+// vuz::Error when a name is refused (nothing written or started), the script cannot be
+// written, or the system could not start it.
 void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_path,
-                                 const std::string& log_file = {});
+                                 const std::string& log_file = {},
+                                 const platform::FolderLock* folder_lock = nullptr);
 
 // Writes `bytes` to `file_name`, replacing a file of that name. Throws vuz::Error.
 void write_script_file(const std::string& file_name, const std::string& bytes);

@@ -1,5 +1,6 @@
 #include "update/update_session.hpp"
 
+#include "core/error.hpp"
 #include "core/text.hpp"
 #include "core/utf8_path.hpp"
 #include "log/update_log.hpp"
@@ -48,6 +49,13 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
     try {
         events_.run_started();
 
+        // One run at a time in a folder: a second one would download into the same TEMP and
+        // swap the same program. It stops here, before anything is written.
+        if (!folder_lock_.take(ctx.AppFolder + kFolderLockName))
+            throw Error("Já existe uma atualização em andamento nesta pasta (" + ctx.AppFolder +
+                        "). Aguarde que ela termine.");
+        log::record("Trava da pasta obtida: " + ctx.AppFolder + kFolderLockName);
+
         // Whatever depends only on the run context is refused before anything is written,
         // downloaded or upgraded: the names end up in paths and in a command script.
         check_swap_context(ctx, exe_path, log::current_path());
@@ -82,19 +90,21 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
         // A database whose script did not complete keeps the program it has; the next run
         // offers the update again. The step has reported its message.
         if (upper_az(ctx.TargetExe) == "VOG.EXE" && !update_database(ctx, settings)) {
+            folder_lock_.release();
             log::set_outcome("atualização interrompida: o banco de dados não completou o script; "
                              "o programa antigo fica");
             return;
         }
 
-        write_and_start_swap_script(ctx, exe_path, log::current_path());
+        write_and_start_swap_script(ctx, exe_path, log::current_path(), &folder_lock_);
 
         log::set_outcome("atualização concluída; o script de troca segue sozinho");
         events_.pause(3000);
         events_.close();
     } catch (const std::exception& e) {
         // The run catches nothing: the failure travels on to whoever shows it, and the log
-        // keeps what is shown.
+        // keeps what is shown. A run that stopped lets the next one in.
+        folder_lock_.release();
         log::record(std::string("Atualização interrompida: ") + e.what());
         log::set_outcome(std::string("atualização interrompida: ") + e.what());
         throw;

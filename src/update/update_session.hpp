@@ -6,9 +6,11 @@
 #include "core/settings.hpp"
 #include "database/erp_connection.hpp"
 #include "net/ftp_client.hpp"
+#include "platform/folder_lock.hpp"
 #include "update/package_download.hpp"
 #include "update/update_events.hpp"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,10 @@ class UpdateSession {
     // script. False when the script did not complete; its message has been reported.
     bool update_database(const RunContext& ctx, const Settings& settings);
 
+    // How long the database step waits while another station runs the version's script
+    // before it gives up, changing nothing (30 minutes unless set).
+    void set_script_lock_wait(std::chrono::milliseconds limit) { script_lock_wait_ = limit; }
+
     // Ends the FTP session when it is open ("Fechar").
     void disconnect();
 
@@ -45,6 +51,12 @@ class UpdateSession {
     UpdateEvents& events_;
     net::FtpClient ftp_;
     std::unique_ptr<db::ErpDatabase> database_;
+    std::chrono::milliseconds script_lock_wait_ = std::chrono::minutes(30);
+    // Held from "Atualizar" on; the swap script keeps it until it ends.
+    platform::FolderLock folder_lock_;
 };
+
+// The lock file in the installation folder that one update run at a time holds.
+inline constexpr const char* kFolderLockName = "VUZure_zidarivozi.lock";
 
 } // namespace vuz::update

@@ -20,6 +20,10 @@ template <class Events> class RecordingDatabaseEventsOf : public Events {
     std::vector<int> pauses;
     int pumps = 0;
     std::function<void()> on_pump;
+    std::vector<bool> waiting; // waiting_for_other_station, in order
+    int waits = 0;             // wait_pumped calls
+    // Runs at each wait_pumped; its result is the call's (false: the program is to end).
+    std::function<bool()> on_wait;
 
     void database_unreachable(const std::string& notice) override { unreachable.push_back(notice); }
     void version_file(const std::string& text) override { version_files.push_back(text); }
@@ -32,6 +36,11 @@ template <class Events> class RecordingDatabaseEventsOf : public Events {
         ++pumps;
         if (on_pump)
             on_pump();
+    }
+    void waiting_for_other_station(bool now) override { waiting.push_back(now); }
+    bool wait_pumped(int) override {
+        ++waits;
+        return on_wait ? on_wait() : true;
     }
 };
 

@@ -291,7 +291,8 @@ fm_check_ui() {
 }
 
 fm_check_package() {
-  local want=$1 pkg="$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp"
+  local want=$1 pkg
+  pkg=$(fm_package_in_temp)
   case $want in
   gone) [ ! -e "$pkg" ] || { echo "the package is still in TEMP"; return 1; } ;;
   full) cmp -s "$pkg" "$FM_WORK/bin/new.exe" || { echo "the complete package is not in TEMP"; return 1; } ;;

@@ -4,11 +4,22 @@
 # that needs acting while the updater runs names a function in ROW_DURING; whatever must be
 # undone afterwards (an immutable flag, a mount, a holder) goes into ROW_CLEANUP.
 
-# Waits until the downloaded package in TEMP is complete (it equals the published one).
+# The package in TEMP: under its downloaded name, or the run's own name it takes once
+# verified ("VOG_<stamp>_<id>.tmp"); nothing when there is none.
+fm_package_in_temp() {
+  local f
+  for f in "$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp" "$DEMO_INSTALL/TEMP/$ROW_MODULE"_*.tmp; do
+    [ -e "$f" ] && { echo "$f"; return 0; }
+  done
+  return 0
+}
+
+# Waits until the downloaded package in TEMP is complete (it equals the published one) and
+# sets FM_PACKAGE to its path.
 fm_wait_package_complete() {
-  local pkg="$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp"
   for _ in $(seq 600); do
-    cmp -s "$pkg" "$FM_WORK/bin/new.exe" && return 0
+    FM_PACKAGE=$(fm_package_in_temp)
+    [ -n "$FM_PACKAGE" ] && cmp -s "$FM_PACKAGE" "$FM_WORK/bin/new.exe" && return 0
     sleep 0.05
   done
   return 1
@@ -166,15 +177,15 @@ fault_backup_taken() {
   fm_take_backup_names
 }
 during_package_immutable() {
-  fm_wait_package_complete && chattr +i "$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp"
+  fm_wait_package_complete && chattr +i "$FM_PACKAGE"
 }
 fault_package_immutable_at_swap() {
   fm_row_install
   ROW_DURING=during_package_immutable
-  ROW_CLEANUP+=("chattr -i '$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp'")
+  ROW_CLEANUP+=("chattr -i '$DEMO_INSTALL/TEMP/'* 2>/dev/null")
 }
 during_package_deleted() {
-  fm_wait_package_complete && rm -f "$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp"
+  fm_wait_package_complete && rm -f "$FM_PACKAGE"
 }
 fault_package_deleted_at_swap() {
   fm_row_install
@@ -229,7 +240,7 @@ fault_win() {
   esac
 }
 during_win_package_held() {
-  fm_wait_package_complete && fm_hold_file "$DEMO_INSTALL/TEMP/modulo.tmp" 45
+  fm_wait_package_complete && fm_hold_file "$FM_PACKAGE" 45
 }
 
 # --- Firebird -----------------------------------------------------------------------------------
@@ -289,6 +300,75 @@ during_db_lost() {
     sleep 0.1
   done
   kill "$FM_PROXY_PID" 2>/dev/null
+}
+
+# --- other stations and other runs ----------------------------------------------------------
+# Another station holds the database's script lock: an isql session with its mark raised, as
+# a station running the version's script has. FM_STATION_PID is that session.
+fm_hold_script_lock() {
+  local fifo="$ROW_WORK/station"
+  mkfifo "$fifo"
+  isql-fb -q -user SYSDBA -password "$DEMO_FB_PASSWORD" "$DEMO_FB_SERVER:$DEMO_DB" <"$fifo" >"$ROW_WORK/station.out" 2>&1 &
+  FM_STATION_PID=$!
+  echo "$!" >>"$FM_WORK/pids"
+  ROW_CLEANUP+=("kill $! 2>/dev/null" "exec 5>&-")
+  exec 5>"$fifo"
+  echo "SELECT RDB\$SET_CONTEXT('USER_SESSION', 'VUZURE_SCRIPT_LOCK', '1') FROM RDB\$DATABASE; SELECT 'MARKED' FROM RDB\$DATABASE;" >&5
+  for _ in $(seq 100); do
+    grep -q MARKED "$ROW_WORK/station.out" && return 0
+    sleep 0.1
+  done
+  echo "the other station did not raise its mark"
+  return 1
+}
+# Until the updater has begun to wait for the other station.
+fm_wait_for_waiting() {
+  for _ in $(seq 1200); do
+    grep -q 'outra estação está atualizando o banco de dados; aguardando' "$DEMO_INSTALL/VUZure_zidarivozi.log" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+during_lock_holder_killed() {
+  fm_wait_for_waiting && kill -KILL "$FM_STATION_PID"
+}
+fault_db_lock_holder_killed() {
+  fm_row_install
+  fm_hold_script_lock || return 1
+  ROW_DURING=during_lock_holder_killed
+}
+# The other station applies the script (the tag is all the updater reads) and lets go.
+during_lock_holder_finishes() {
+  fm_wait_for_waiting || return 1
+  echo "UPDATE PR010 SET REGISTRO = 'BASE/0002'; COMMIT; SELECT RDB\$SET_CONTEXT('USER_SESSION', 'VUZURE_SCRIPT_LOCK', NULL) FROM RDB\$DATABASE;" >&5
+}
+fault_db_lock_holder_finishes() {
+  fm_row_install
+  fm_hold_script_lock || return 1
+  ROW_DURING=during_lock_holder_finishes
+}
+# Another run holds the installation folder's lock file (flock, as the Linux program does).
+fault_folder_lock_held() {
+  fm_row_install
+  local ready="$ROW_WORK/folder-lock-held"
+  /usr/bin/python3 -c 'import fcntl, sys, time
+f = open(sys.argv[1], "a")
+fcntl.flock(f, fcntl.LOCK_EX)
+open(sys.argv[2], "w").close()
+time.sleep(600)' "$DEMO_INSTALL/VUZure_zidarivozi.lock" "$ready" &
+  echo "$!" >>"$FM_WORK/pids"
+  ROW_CLEANUP+=("kill $! 2>/dev/null")
+  for _ in $(seq 100); do
+    [ -e "$ready" ] && return 0
+    sleep 0.1
+  done
+  echo "the folder's lock was not taken"
+  return 1
+}
+# A dead run's lock file, held by nobody.
+fault_folder_lock_left() {
+  fm_row_install
+  : >"$DEMO_INSTALL/VUZure_zidarivozi.lock"
 }
 
 # --- signed releases ---------------------------------------------------------------------------

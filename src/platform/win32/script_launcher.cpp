@@ -23,15 +23,24 @@ std::wstring full_path(const std::wstring& path) {
     return n == 0 || n >= size ? std::wstring() : std::wstring(buffer.data(), n);
 }
 
+// The system's own command interpreter, never one found in the current directory.
 std::wstring command_interpreter() {
-    wchar_t folder[MAX_PATH];
-    const UINT n = ::GetSystemDirectoryW(folder, MAX_PATH);
-    return n == 0 || n >= MAX_PATH ? std::wstring() : std::wstring(folder, n) + L"\\cmd.exe";
+    wchar_t dir[MAX_PATH];
+    const UINT n = ::GetSystemDirectoryW(dir, MAX_PATH);
+    return n == 0 || n >= MAX_PATH ? std::wstring() : std::wstring(dir, n) + L"\\cmd.exe";
+}
+
+// The script's process gets its own copy of the lock's handle, not inheritable, so that it
+// holds the folder until it ends and the programs it starts never do.
+bool hand_on(const FolderLock& lock, HANDLE process) {
+    HANDLE copy = nullptr;
+    return ::DuplicateHandle(::GetCurrentProcess(), reinterpret_cast<HANDLE>(lock.native()),
+                             process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0;
 }
 
 } // namespace
 
-bool start_script_hidden(const std::string& script_path) {
+bool start_script_hidden(const std::string& script_path, const FolderLock* keep) {
     const std::wstring script = full_path(win32::to_wide(script_path));
     const std::wstring interpreter = command_interpreter();
     const size_t slash = script.find_last_of(L"\\/");
@@ -44,16 +53,29 @@ bool start_script_hidden(const std::string& script_path) {
         script.find(L'%') == std::wstring::npos ? script : L".\\" + script.substr(slash + 1);
     // "/s": the outer quotes go, the quoted path stays whole; "/d": no AutoRun commands.
     std::wstring command = L"\"" + interpreter + L"\" /d /s /c \"\"" + target + L"\"\"";
+    const bool locked = keep && keep->held();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process{};
+    // With a lock, started suspended, so that the script holds it before its first line runs.
     if (!::CreateProcessW(interpreter.c_str(), command.data(), nullptr, nullptr, FALSE,
-                          CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(),
-                          &startup, &process))
+                          CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP |
+                              (locked ? CREATE_SUSPENDED : 0),
+                          nullptr, folder.c_str(), &startup, &process))
         return false;
+    bool started = true;
+    if (locked) {
+        started = hand_on(*keep, process.hProcess);
+        if (started)
+            ::ResumeThread(process.hThread);
+        else
+            ::TerminateProcess(process.hProcess, 1);
+    }
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
-    return true;
+    return started;
 }
 
 } // namespace vuz::platform

@@ -1,0 +1,39 @@
+#include "platform/folder_lock.hpp"
+
+#include "core/error.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace vuz::platform {
+
+bool FolderLock::take(const std::string& path) {
+    release();
+    // Close-on-exec: only the swap script's launcher hands the descriptor on, on purpose.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        throw Error("Não foi possível abrir o arquivo de trava \"" + path +
+                    "\": " + std::strerror(errno));
+    // A lock on the open file, not on the process: it lasts while any descriptor of this
+    // open file lives, the swap script's included.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            return false;
+        throw Error("Não foi possível travar o arquivo \"" + path + "\": " + std::strerror(err));
+    }
+    handle_ = fd;
+    return true;
+}
+
+void FolderLock::release() noexcept {
+    if (handle_ != kNone)
+        ::close(static_cast<int>(handle_));
+    handle_ = kNone;
+}
+
+} // namespace vuz::platform
