@@ -7,6 +7,7 @@
 #include "log/update_log.hpp"
 #include "platform/console_input.hpp"
 #include "platform/environment.hpp"
+#include "platform/library_search.hpp"
 #include "platform/module_path.hpp"
 #include "platform/script_launcher.hpp"
 #include "release/release_keys.hpp"
@@ -61,6 +62,7 @@ std::string folder_of(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    vuz::platform::keep_current_folder_out_of_library_search();
     std::unique_ptr<vuz::Frontend> frontend;
     try {
         frontend = make_frontend(front_end_name());

@@ -6,20 +6,21 @@
 namespace vuz::db {
 
 std::unique_ptr<ErpDatabase> make_erp_database() {
-    return make_erp_database(platform::database_client_library());
+    return std::make_unique<ErpDatabase>(platform::database_client_libraries());
 }
 
 std::unique_ptr<ErpDatabase> make_erp_database(const std::string& client_library) {
-    return std::make_unique<ErpDatabase>(client_library);
+    return std::make_unique<ErpDatabase>(std::vector<std::string>{client_library});
 }
 
-ErpDatabase::ErpDatabase(std::string client_library) : client_library_(std::move(client_library)) {}
+ErpDatabase::ErpDatabase(std::vector<std::string> client_libraries)
+    : client_libraries_(std::move(client_libraries)) {}
 
 void ErpDatabase::Open() {
     if (Connected())
         return;
     if (!client_)
-        client_ = &FirebirdClient::shared(client_library_);
+        client_ = &FirebirdClient::shared(client_libraries_);
     // The name goes out in the encoding the block announces.
     const bool utf8 = client_->utf8_file_names;
     database_ = Attachment(

@@ -13,7 +13,8 @@ namespace vuz::db {
 
 class ErpDatabase {
   public:
-    explicit ErpDatabase(std::string client_library);
+    // The client is the first of `client_libraries` whose file is found.
+    explicit ErpDatabase(std::vector<std::string> client_libraries);
     ~ErpDatabase() { Close(); }
     ErpDatabase(const ErpDatabase&) = delete;
     ErpDatabase& operator=(const ErpDatabase&) = delete;
@@ -35,7 +36,7 @@ class ErpDatabase {
     Transaction& transaction() { return transaction_; }
 
   private:
-    std::string client_library_;
+    std::vector<std::string> client_libraries_;
     const FirebirdClient* client_ = nullptr;
     Attachment database_;
     Transaction transaction_; // declared last: gone before the attachment it runs on

@@ -7,6 +7,16 @@
 #include <memory>
 #include <mutex>
 
+#if defined(_WIN32) && !defined(_WIN64)
+// The 32-bit program hands these to the ERP's 32-bit client unchanged: their layout must be
+// the one the client was built with (the figures of the native 32-bit client's header).
+static_assert(sizeof(XSQLVAR) == 152);
+static_assert(sizeof(XSQLDA) == 172);
+static_assert(sizeof(isc_db_handle) == 4 && sizeof(isc_tr_handle) == 4 &&
+              sizeof(isc_stmt_handle) == 4);
+static_assert(sizeof(ISC_STATUS) == 4 && sizeof(ISC_LONG) == 4);
+#endif
+
 namespace vuz::db {
 
 namespace {
@@ -43,12 +53,13 @@ FirebirdClient::FirebirdClient(const std::string& library_name) : library_(prepa
     interpret = library_.optional_function<decltype(interpret)>("fb_interpret");
     interprete_old = library_.optional_function<decltype(interprete_old)>("isc_interprete");
     if (!interpret && !interprete_old)
-        throw Error("The library " + library_name + " has no entry point fb_interpret");
+        throw Error(library_name + " não tem a função fb_interpret nem isc_interprete");
     shutdown = library_.optional_function<decltype(shutdown)>("fb_shutdown");
 
-    using VersionFn = int (*)();
-    auto major = library_.optional_function<VersionFn>("isc_get_client_major_version");
-    auto minor = library_.optional_function<VersionFn>("isc_get_client_minor_version");
+    auto major = library_.optional_function<decltype(&::isc_get_client_major_version)>(
+        "isc_get_client_major_version");
+    auto minor = library_.optional_function<decltype(&::isc_get_client_minor_version)>(
+        "isc_get_client_minor_version");
     if (major && minor)
         utf8_file_names = major() > 2 || (major() == 2 && minor() >= 5);
     else
@@ -58,15 +69,30 @@ FirebirdClient::FirebirdClient(const std::string& library_name) : library_(prepa
 }
 
 const FirebirdClient& FirebirdClient::shared(const std::string& library_name) {
+    return shared(std::vector<std::string>{library_name});
+}
+
+const FirebirdClient& FirebirdClient::shared(const std::vector<std::string>& library_names) {
     static std::mutex guard;
     // Never destroyed: the library's own exit handlers end its threads, and unloading it
     // after them (or before) crashes the process on its way out.
     static auto* clients = new std::map<std::string, std::unique_ptr<FirebirdClient>>;
     std::lock_guard lock(guard);
-    auto& client = (*clients)[library_name];
-    if (!client)
-        client = std::make_unique<FirebirdClient>(library_name);
-    return *client;
+    // A file that is there but cannot serve (another bitness, a missing entry point) ends
+    // the search: another name would hide the cause from the log.
+    std::string not_found;
+    for (const auto& name : library_names) {
+        auto& client = (*clients)[name];
+        if (client)
+            return *client;
+        try {
+            client = std::make_unique<FirebirdClient>(name);
+            return *client;
+        } catch (const platform::LibraryNotFound& e) {
+            not_found += (not_found.empty() ? "" : "; ") + std::string(e.what());
+        }
+    }
+    throw platform::LibraryNotFound(not_found.empty() ? "No client library is named" : not_found);
 }
 
 std::string FirebirdClient::error_text(const ISC_STATUS* status) const {

@@ -6,6 +6,7 @@
 
 #include <ibase.h>
 #include <string>
+#include <vector>
 
 namespace vuz::db {
 
@@ -29,6 +30,9 @@ class FirebirdClient {
 
     // The process's one client from `library_name`, loaded at the first call that succeeds.
     static const FirebirdClient& shared(const std::string& library_name);
+    // The same from the first of `library_names` whose file is found; when none is, the
+    // error names them all.
+    static const FirebirdClient& shared(const std::vector<std::string>& library_names);
 
     // Throws FirebirdError with the interpreted text when `status` holds an error.
     void check(const ISC_STATUS* status) const;
@@ -53,8 +57,13 @@ class FirebirdClient {
     decltype(&::isc_vax_integer) vax_integer;
     // Older clients (an InterBase-era gds32.dll shipped with the ERP) lack these: the
     // program works without them.
-    decltype(&::fb_interpret) interpret = nullptr;                  // else isc_interprete
-    ISC_LONG (*interprete_old)(ISC_SCHAR*, ISC_STATUS**) = nullptr; // unbounded, older
+    decltype(&::fb_interpret) interpret = nullptr; // else isc_interprete
+    // Unbounded, older. Its header marks it deprecated; the type still comes from that
+    // declaration, so that its calling convention is the client's own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    decltype(&::isc_interprete) interprete_old = nullptr;
+#pragma GCC diagnostic pop
     decltype(&::fb_shutdown) shutdown = nullptr;
 
     // Whether the client reads file names in UTF-8 when the parameter block says so (the

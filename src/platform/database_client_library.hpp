@@ -1,11 +1,13 @@
 #pragma once
-// The file name of the Firebird client library, found through the system's library search.
+// The file names of the Firebird client library, found through the system's library search.
 
 #include <string>
+#include <vector>
 
 namespace vuz::platform {
 
-const char* database_client_library();
+// The names to try, in order: the next one only when no file of the one before is found.
+std::vector<std::string> database_client_libraries();
 
 // Called before the client is first loaded. The client converts file names between UTF-8
 // and the process's character set, and the program's texts are UTF-8: on Linux the

@@ -1,19 +1,28 @@
 #pragma once
 // A shared library loaded at run time by name through the system's own search, so the
-// program starts without it and reports its absence only when it is needed.
+// program starts without it and reports its absence only when it is needed. The errors name
+// the cause: no such file, a file of another bitness, a missing function.
+#include "core/error.hpp"
+
 #include <string>
 
 namespace vuz::platform {
 
+// No file of that name where the system looks: the caller may try another name.
+struct LibraryNotFound : Error {
+    using Error::Error;
+};
+
 class DynamicLibrary {
   public:
-    // Throws vuz::Error naming the library when it cannot be found or loaded.
+    // Throws LibraryNotFound when no file of that name is found, vuz::Error naming the cause
+    // when one is found but cannot be loaded.
     explicit DynamicLibrary(const std::string& name);
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
-    // The address of an exported symbol; throws vuz::Error when it is not exported.
+    // The address of an exported symbol; throws vuz::Error naming it when it is not exported.
     void* symbol(const char* name) const;
 
     template <class Fn> Fn function(const char* name) const {

@@ -3,6 +3,7 @@
 #include "core/text.hpp"
 #include "database/erp_connection.hpp"
 #include "recording_database_events.hpp"
+#include "release/signing_fixtures.hpp"
 #include "support/peers.hpp"
 #include "support/temp_dir.hpp"
 #include "test_database.hpp"
@@ -165,6 +166,55 @@ TEST_F(Script, AMissingScriptShowsTheMessageOnce) {
     EXPECT_EQ(events.messages, std::vector<std::string>{kError});
     EXPECT_TRUE(database.tags().empty());
     EXPECT_TRUE(events.pauses.empty());
+}
+
+// The publisher's signature of `bytes` published as `name`, made with the openssl command.
+std::string openssl_signature(const std::string& name, const std::string& bytes) {
+    vuz::test::TempDir scratch;
+    const auto input = scratch.write("signed", name + "\n" + bytes);
+    const auto output = scratch.path() / "sig";
+    const std::string cmd = "openssl dgst -sha256 -sign '" +
+                            vuz::test::signing_fixture("key-a.pem").string() + "' -out '" +
+                            output.string() + "' '" + input.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return vuz::test::read_file(output);
+}
+
+TEST_F(Script, WithReleaseKeysOnlyAScriptSignedUnderItsNameRuns) {
+    const std::string script = "insert into pr010 (empresa) values ('assinado')\r\n\r\nFIM\r\n";
+    std::string tampered = script;
+    tampered[38] = 'x'; // 'assinado' becomes 'axsinado'
+    const struct {
+        const char* what;
+        std::string published;
+        std::optional<std::string> signature;
+        bool runs;
+    } cases[] = {
+        {"signed", script, openssl_signature("vBASE202007.ini", script), true},
+        {"one byte changed", tampered, openssl_signature("vBASE202007.ini", script), false},
+        {"signed as another tag's script", script, openssl_signature("vBASE202006.ini", script),
+         false},
+        {"no signature", script, std::nullopt, false},
+    };
+    settings.ReleaseKeys = vuz::test::signing_fixture_text("key-a.b64");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        database.exec({"DELETE FROM PR010", "INSERT INTO PR010 (REGISTRO) VALUES ('BASE/2019')"});
+        std::filesystem::remove(site.path() / "vBASE202007.ini.sig");
+        if (c.signature)
+            site.write("vBASE202007.ini.sig", *c.signature);
+        events = vuz::test::RecordingDatabaseEvents();
+        erp = vuz::db::make_erp_database();
+        run(c.published);
+        finish();
+        // Refused, the script counts as missing: the message, nothing run, the tag kept.
+        EXPECT_EQ(events.messages,
+                  c.runs ? std::vector<std::string>{} : std::vector<std::string>{kError});
+        EXPECT_EQ(
+            database.query("SELECT EMPRESA, REGISTRO FROM PR010 ORDER BY EMPRESA"),
+            c.runs ? (std::vector<Row>{{std::nullopt, "BASE/2020/07"}, {"ASSINADO", std::nullopt}})
+                   : (std::vector<Row>{{std::nullopt, "BASE/2019"}}));
+    }
 }
 
 TEST_F(Script, FailingStatementsLeaveNothingAndTheRunGoesOn) {

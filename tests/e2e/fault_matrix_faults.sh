@@ -29,7 +29,7 @@ fm_wait_package_complete() {
 # once it holds the file.
 fm_hold_file() {
   local path=$1 seconds=$2
-  "$E2E_ROOT/scripts/lib/wine-run" "$FM_WORK/bin/holder.exe" "$(winepath -w "$path" 2>/dev/null)" "$seconds" ${3:-} \
+  "$E2E_ROOT/scripts/lib/wine-run" "$FM_WORK/bin/holder.exe" "$("$E2E_ROOT/scripts/lib/wine-run" winepath -w "$path" 2>/dev/null | tr -d '\r')" "$seconds" ${3:-} \
     >/dev/null 2>&1 &
   echo "$!" >>"$FM_WORK/pids"
   ROW_CLEANUP+=("kill $! 2>/dev/null")
@@ -239,8 +239,20 @@ fault_win() {
   cwd_immutable) fault_cwd_immutable ;;
   esac
 }
+# Until the verified package has taken its run's own name, the file the swap script moves;
+# sets FM_PACKAGE to its path.
+fm_wait_package_claimed() {
+  local f
+  for _ in $(seq 600); do
+    for f in "$DEMO_INSTALL/TEMP/$ROW_MODULE"_*.tmp; do
+      [ -e "$f" ] && cmp -s "$f" "$FM_WORK/bin/new.exe" && { FM_PACKAGE=$f; return 0; }
+    done
+    sleep 0.05
+  done
+  return 1
+}
 during_win_package_held() {
-  fm_wait_package_complete && fm_hold_file "$FM_PACKAGE" 45
+  fm_wait_package_claimed && fm_hold_file "$FM_PACKAGE" 45
 }
 
 # --- Firebird -----------------------------------------------------------------------------------

@@ -8,8 +8,7 @@ E2E_BUILD=${1:?linux build folder}
 WINDOWS_EXE=${2:?the Windows program}
 
 # The swap script is written in the OEM code page, the one the command interpreter reads it
-# in: under Wine's default locale that is 437, which holds "é" but not "ã" (a folder with "ã"
-# is refused before connecting there; a Brazilian Windows reads 850, which holds both).
+# in: 850 in the users' locale, pt_BR, which the Windows programs of the tests run in.
 CHECK_SWAP_IN_ACCENTED_FOLDER=yes
 . "$(dirname "$0")/windows_db-lib.sh"
 db_folder=

@@ -1,5 +1,6 @@
 #include "frontends/win32/win32_dialog.hpp"
 
+#include "frontends/win32/win32_dpi.hpp"
 #include "frontends/win32/win32_handles.hpp"
 #include "frontends/win32/win32_look.hpp"
 #include "window/button_pictures.hpp"
@@ -122,7 +123,7 @@ class Dialog {
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) {
         HWND hwnd = hwnd_.get();
         switch (msg) {
-        case WM_DPICHANGED: {
+        case kWmDpiChanged: {
             // Moved to a monitor of another resolution: the contents are not scaled, so the
             // client area stays as it was inside the frame of the new resolution.
             RECT client;

@@ -5,6 +5,10 @@
 
 namespace vuz::win32 {
 
+// WM_DPICHANGED, which the headers declare only for programs that require Windows 7: Windows
+// 8.1 and later send it, older ones never do, so handling it costs the program nothing there.
+constexpr UINT kWmDpiChanged = 0x02E0;
+
 int WindowDpi(HWND hwnd);
 inline int Scale(int pixels_at_96, int dpi) {
     return MulDiv(pixels_at_96, dpi, 96);

@@ -313,7 +313,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return reinterpret_cast<LRESULT>(memo_brush_.get());
         }
         break;
-    case WM_DPICHANGED: {
+    case kWmDpiChanged: {
         const RECT* suggested = reinterpret_cast<const RECT*>(lp);
         ApplyDpi(HIWORD(wp));
         SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, 0, 0,

@@ -6,8 +6,8 @@
 
 namespace vuz::platform {
 
-const char* database_client_library() {
-    return "libfbclient.so.2";
+std::vector<std::string> database_client_libraries() {
+    return {"libfbclient.so.2"};
 }
 
 void prepare_database_client() {

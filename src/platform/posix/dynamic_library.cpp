@@ -1,15 +1,21 @@
 #include "platform/dynamic_library.hpp"
 
-#include "core/error.hpp"
-
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace vuz::platform {
 
 DynamicLibrary::DynamicLibrary(const std::string& name) : name_(name) {
     handle_ = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_)
-        throw Error("The library " + name + " could not be loaded");
+    if (handle_)
+        return;
+    const char* reason = ::dlerror();
+    const std::string why = reason ? reason : "";
+    // The loader's text is the only witness of the cause; it ends with strerror's words.
+    if (why.find(std::strerror(ENOENT)) != std::string::npos)
+        throw LibraryNotFound(name + " não encontrada");
+    throw Error(name + " não pôde ser carregada: " + why);
 }
 
 DynamicLibrary::~DynamicLibrary() {
@@ -24,7 +30,7 @@ void* DynamicLibrary::optional_symbol(const char* name) const noexcept {
 void* DynamicLibrary::symbol(const char* name) const {
     void* address = optional_symbol(name);
     if (!address)
-        throw Error("The library " + name_ + " has no entry point " + name);
+        throw Error(name_ + " não tem a função " + name);
     return address;
 }
 

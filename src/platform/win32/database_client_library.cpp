@@ -4,9 +4,10 @@
 
 namespace vuz::platform {
 
-// The ERP ships its client under the historical InterBase name.
-const char* database_client_library() {
-    return "gds32.dll";
+// The ERP ships its client under the historical InterBase name; newer Firebird
+// installations have only fbclient.dll.
+std::vector<std::string> database_client_libraries() {
+    return {"gds32.dll", "fbclient.dll"};
 }
 
 void prepare_database_client() {}
