@@ -9,8 +9,10 @@
 #include "platform/environment.hpp"
 #include "platform/library_search.hpp"
 #include "platform/module_path.hpp"
+#include "platform/script_launcher.hpp"
 #include "release/release_keys.hpp"
 #include "startup/command_line.hpp"
+#include "startup/log_file_choice.hpp"
 #include "startup/swap_failure_notice.hpp"
 #include "window/window_application.hpp"
 
@@ -86,6 +88,9 @@ int main(int argc, char** argv) {
         // the user gets the reason, never an abort.
         exe_path = vuz::platform::module_file_name();
         settings = vuz::load_settings(folder_of(exe_path), vuz::platform::environment_variable);
+        // Read once, the passwords leave the environment: the swap script, the commands it
+        // runs and the program it starts inherit everything else.
+        vuz::platform::remove_environment_variables(vuz::is_secret_variable);
     } catch (const std::exception& e) {
         // Without its settings or folder the updater knows no site to ask: say why, stop.
         app.ShowException(e.what());
@@ -97,7 +102,13 @@ int main(int argc, char** argv) {
         vuz::log::SecretScrubber secrets;
         for (const std::string& secret : vuz::secret_settings(settings))
             secrets.add(secret);
-        vuz::log::open(settings.LogFile, std::move(secrets));
+        const vuz::LogFileChoice log_file = vuz::choose_log_file(
+            settings.LogFile, folder_of(exe_path),
+            vuz::platform::script_dialect() == vuz::platform::ScriptDialect::Batch);
+        settings.LogFile = log_file.path;
+        vuz::log::open(log_file.path, std::move(secrets));
+        if (!log_file.warning.empty())
+            vuz::log::record(log_file.warning);
     }
 
     // Keys that cannot be read refuse every update: nothing is fetched unverified instead.

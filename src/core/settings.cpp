@@ -151,6 +151,12 @@ std::vector<std::string> secret_settings(const Settings& settings) {
     return {settings.FtpPassword, settings.DbPassword};
 }
 
+bool is_secret_variable(const std::string& name) {
+    const std::string upper = upper_az(name);
+    return (upper.rfind("VUZURE_", 0) == 0 && upper.find("PASSWORD") != std::string::npos) ||
+           upper == "ISC_PASSWORD";
+}
+
 Settings load_settings(const std::string& app_folder, const EnvironmentLookup& environment) {
     const std::string path = app_folder + kFileName;
     bool found = false;

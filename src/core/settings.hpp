@@ -50,6 +50,11 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const std::st
 // The values of every setting marked secret, for the log to remove wherever they appear.
 std::vector<std::string> secret_settings(const Settings& settings);
 
+// Whether an environment variable holds a secret no other program may receive: the
+// updater's passwords (any VUZURE_ name holding PASSWORD) and the Firebird client's
+// ISC_PASSWORD. Letter case is ignored, as Windows ignores it.
+bool is_secret_variable(const std::string& name);
+
 // Throws vuz::Error naming the file and the key when the file is malformed or a required
 // value is missing.
 Settings load_settings(const std::string& app_folder, const EnvironmentLookup& environment);

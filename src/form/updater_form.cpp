@@ -4,7 +4,7 @@
 #include "platform/locale_grouping.hpp"
 #include "platform/module_path.hpp"
 #include "release/release_keys.hpp"
-#include "startup/run_context.hpp"
+#include "startup/fill_run_context.hpp"
 #include "startup/start_log.hpp"
 #include "update/grouped_number.hpp"
 #include "version/file_version.hpp"
@@ -95,7 +95,19 @@ void Tfrmproutupdate::check_failed() {
 }
 
 void Tfrmproutupdate::BitBtn1Click() {
-    session_.run_update(ctx_, settings_, exe_path_);
+    // A run that ends without the swap leaves the window open: it must not go on asking the
+    // user to wait. A run that swaps, or ends the program, closes the window as it is.
+    const auto stopped = [this] {
+        if (!app_.QuitPending() && !app_.Terminated())
+            window_.Label2.set_text(kRunStoppedText);
+    };
+    try {
+        session_.run_update(ctx_, settings_, exe_path_);
+    } catch (...) {
+        stopped();
+        throw;
+    }
+    stopped();
 }
 
 void Tfrmproutupdate::bfecharClick() {

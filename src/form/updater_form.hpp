@@ -16,6 +16,9 @@
 
 namespace vuz {
 
+// Label2 once an update run has stopped short of the swap, the window still open.
+inline constexpr const char* kRunStoppedText = "A atualização foi interrompida.";
+
 class Tfrmproutupdate : public MainForm,
                         public update::UpdateEvents,
                         private WindowInput,

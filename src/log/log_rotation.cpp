@@ -1,6 +1,7 @@
 #include "log/log_rotation.hpp"
 
 #include "core/utf8_path.hpp"
+#include "platform/output_file.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -9,6 +10,9 @@ namespace vuz::log {
 
 void rotate_if_larger(const std::string& path, std::uintmax_t limit) noexcept {
     try {
+        // A link in the log's place is neither followed nor moved.
+        if (platform::is_symbolic_link(path))
+            return;
         std::error_code ec;
         const auto current = utf8_path(path);
         const auto size = std::filesystem::file_size(current, ec);

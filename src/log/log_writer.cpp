@@ -2,6 +2,7 @@
 
 #include "core/text.hpp"
 #include "core/utf8_path.hpp"
+#include "platform/output_file.hpp"
 #include "platform/script_launcher.hpp"
 
 #include <chrono>
@@ -110,9 +111,9 @@ void LogWriter::write(std::string_view text) noexcept {
         // The swap script appends to the same file: its lines end as the system's do.
         const bool crlf = platform::script_dialect() == platform::ScriptDialect::Batch;
         const std::string line = time_stamp() + " " + line_text(text) + (crlf ? "\r\n" : "\n");
-        std::ofstream out(utf8_path(path_), std::ios::binary | std::ios::app);
-        if (out)
-            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        auto out = platform::open_output_file(path_, platform::WriteMode::Append);
+        if (*out)
+            out->write(line.data(), static_cast<std::streamsize>(line.size()));
     } catch (...) {
         // A log that cannot be written never stops an update.
     }

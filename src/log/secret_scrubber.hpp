@@ -15,8 +15,9 @@ class SecretScrubber {
     // (the database's and the FTP server's texts) and percent-encoded (addresses). An empty
     // secret is ignored.
     void add(const std::string& secret);
-    // `text` with every occurrence of every form replaced by kSecretMask; the longest forms
-    // go first, so a secret holding another is masked whole.
+    // `text` with every occurrence of every form that stands as a whole value replaced by
+    // kSecretMask (never a piece of a longer word); the longest forms go first, so a secret
+    // holding another is masked whole.
     std::string scrub(std::string text) const;
     bool empty() const { return forms_.empty(); }
 

@@ -15,6 +15,11 @@ std::unique_ptr<LogWriter>& current() {
     return writer;
 }
 
+SecretScrubber& secrets() {
+    static SecretScrubber scrubber;
+    return scrubber;
+}
+
 std::optional<std::string>& outcome() {
     static std::optional<std::string> text;
     return text;
@@ -24,6 +29,7 @@ std::optional<std::string>& outcome() {
 
 void open(const std::string& path, SecretScrubber scrubber) {
     outcome().reset();
+    secrets() = scrubber;
     if (path.empty()) {
         current().reset();
         return;
@@ -34,12 +40,17 @@ void open(const std::string& path, SecretScrubber scrubber) {
 
 void close() {
     current().reset();
+    secrets() = SecretScrubber();
     outcome().reset();
 }
 
 const std::string& current_path() {
     static const std::string none;
     return current() ? current()->path() : none;
+}
+
+std::string masked(std::string text) {
+    return secrets().scrub(std::move(text));
 }
 
 void record(std::string_view text) noexcept {

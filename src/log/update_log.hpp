@@ -13,11 +13,15 @@ namespace vuz::log {
 inline constexpr const char* kDefaultLogName = "VUZure_zidarivozi.log";
 
 // Rotates the file at `path` when it has grown past the bound, then directs record() to it.
-// An empty path turns the log off.
+// An empty path turns the log off; the secrets are masked in masked() all the same.
 void open(const std::string& path, SecretScrubber scrubber);
 void close();
 // The file record() writes to; empty when the log is off.
 const std::string& current_path();
+
+// `text` with the secrets given to open() masked as the log masks them: for every text the
+// user is shown, such as a box's.
+std::string masked(std::string text);
 
 // One line of the log.
 void record(std::string_view text) noexcept;

@@ -6,6 +6,7 @@
 #include "net/ftp_reply.hpp"
 #include "net/pumped_io.hpp"
 #include "net/tcp_connect.hpp"
+#include "platform/output_file.hpp"
 
 #include <array>
 #include <boost/asio/ip/address_v4.hpp>
@@ -625,21 +626,24 @@ int64_t FtpClient::Get(const std::string& source_file, const std::string& dest_p
     } catch (const std::exception&) {
         throw Error("Cannot create file \"" + dest_path + "\".");
     }
-    std::ofstream file;
+    std::unique_ptr<std::ostream> file;
     auto create = [&] {
         std::error_code ignored;
         std::filesystem::remove(path, ignored); // a failed delete is ignored: creating tells
-        file.open(path, std::ios::binary | std::ios::trunc);
-        if (!file)
+        file = platform::open_output_file(dest_path, platform::WriteMode::Truncate);
+        if (!*file)
             throw Error("Cannot create file \"" + dest_path + "\".");
     };
+    // A link in the partial file's place is never followed: the transfer starts afresh.
+    if (resume_from > 0 && platform::is_symbolic_link(dest_path))
+        resume_from = 0;
     if (resume_from > 0) {
         // Keep exactly the bytes the restart offset names, whatever came after them.
         std::error_code ec;
         std::filesystem::resize_file(path, static_cast<uintmax_t>(resume_from), ec);
         if (!ec)
-            file.open(path, std::ios::binary | std::ios::app);
-        if (ec || !file)
+            file = platform::open_output_file(dest_path, platform::WriteMode::Append);
+        if (ec || !file || !*file)
             resume_from = 0;
     }
     if (resume_from == 0)
@@ -658,18 +662,20 @@ int64_t FtpClient::Get(const std::string& source_file, const std::string& dest_p
             if (max_bytes >= 0 && written > max_bytes)
                 throw FtpFileTooLarge("The file \"" + source_file + "\" is larger than " +
                                       std::to_string(max_bytes) + " bytes.");
-            file.write(p, static_cast<std::streamsize>(n));
-            if (!file)
+            file->write(p, static_cast<std::streamsize>(n));
+            if (!*file)
                 throw LocalFailure("Cannot write to file \"" + dest_path + "\".");
         },
         resume_from,
         [&] {
-            file.close();
+            file.reset();
             create();
             written = 0;
         });
-    file.close();
-    if (file.fail())
+    file->flush();
+    const bool failed = file->fail();
+    file.reset();
+    if (failed)
         throw Error("Cannot write to file \"" + dest_path + "\".");
     return started_at;
 }

@@ -11,10 +11,12 @@ namespace vuz::platform {
 enum class ScriptDialect { Batch, PosixShell };
 ScriptDialect script_dialect();
 
-// Runs the script `file_name`, relative to the current directory, hidden and detached.
-// False when the system could not start it. With `keep`, the script's process holds that
-// folder lock too until it ends (on POSIX systems as descriptor 3, which the script closes
-// for the programs it starts); the programs it starts never get it.
-bool start_script_hidden(const std::string& file_name, const FolderLock* keep = nullptr);
+// Runs the script at `script_path` (full, or relative to the current directory, which is
+// then made full), hidden and detached, in the folder that holds it. The script is reached
+// by that path alone, never by a search of the program's folder or PATH. False when the
+// system could not start it. With `keep`, the script's process holds that folder lock too
+// until it ends (on POSIX systems as descriptor 3, which the script closes for the programs
+// it starts); the programs it starts never get it.
+bool start_script_hidden(const std::string& script_path, const FolderLock* keep = nullptr);
 
 } // namespace vuz::platform

@@ -1,6 +1,6 @@
 #pragma once
 // The line that opens each run's block in the update log.
-#include "startup/run_context.hpp"
+#include "startup/fill_run_context.hpp"
 
 #include <string>
 #include <vector>

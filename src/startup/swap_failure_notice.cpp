@@ -16,9 +16,10 @@ std::optional<std::string> swap_failure_notice(const std::vector<std::string>& a
         why = "o pacote baixado não pôde ser colocado no lugar do programa (ausente ou "
               "bloqueado); o programa anterior foi mantido";
     else if (code == "4")
-        why = "o pacote baixado não pôde ser colocado no lugar do programa e o programa "
-              "anterior não pôde voltar ao seu nome; ele está na pasta com o nome da cópia "
-              "de segurança";
+        // Also given when no program was installed, so no backup was ever made.
+        why = "o pacote baixado não pôde ser colocado no lugar do programa, e nenhum programa "
+              "ficou com o nome dele; o programa anterior, se havia um, está na pasta com o "
+              "nome da cópia de segurança";
     else
         why = "o script de atualização desistiu";
     return "A atualização não foi concluída: " + why + ".";

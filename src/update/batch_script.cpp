@@ -135,7 +135,10 @@ std::string batch_script(const SwapScriptInput& in) {
     note("desistencia: pacote nao pode ser colocado; programa anterior nao restaurado");
     give_up(SwapFailure::BackupNotRestored);
     line(":Fim");
-    line("del \"ATUALIZA.bat\"");
+    // The script's own name, in the folder it runs in: it is started there whatever the
+    // updater's current directory. Not "%~f0": Wine's interpreter expands the percent signs
+    // of the substituted path once more, and a folder with "%" would keep the script.
+    line("del \"%~nx0\"");
     return in_code_page(s, in);
 }
 

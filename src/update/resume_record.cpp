@@ -1,6 +1,7 @@
 #include "update/resume_record.hpp"
 
 #include "core/utf8_path.hpp"
+#include "platform/output_file.hpp"
 
 #include <charconv>
 #include <fstream>
@@ -38,8 +39,8 @@ void write_resume_record(const std::string& path, const ResumeRecord& record) {
     for (char& c : modified)
         if (c == '\r' || c == '\n')
             c = ' ';
-    std::ofstream out(utf8_path(path), std::ios::binary | std::ios::trunc);
-    out << kMarker << '\n' << record.size << '\n' << modified << '\n';
+    auto out = platform::open_output_file(path, platform::WriteMode::Truncate);
+    *out << kMarker << '\n' << record.size << '\n' << modified << '\n';
 }
 
 void remove_resume_record(const std::string& path) {

@@ -43,20 +43,23 @@ std::string shell_script(const SwapScriptInput& in) {
     line("desiste() {");
     line("    anota \"$2\"");
     line("    exec 3>&-");
-    line("    rm -f -- " + quoted(kShellScriptName));
+    line("    rm -f -- \"$0\"");
     line("    if [ -n \"$atualizador\" ]; then");
     line("        \"$atualizador\" /F \"$1\" </dev/null >/dev/null 2>&1 3>&- &");
     line("    fi");
     line("    exit 1");
     line("}");
-    line("[ -e \"$pacote\" ] || desiste " + code(SwapFailure::PackageMissing) +
+    // A link in the package's place is never moved into the program's.
+    line("{ [ -f \"$pacote\" ] && [ ! -L \"$pacote\" ]; } || desiste " +
+         code(SwapFailure::PackageMissing) +
          " 'desistência: pacote ausente em TEMP; programa não alterado'");
     line("tentativa=0");
     line("renomeado=0");
     // Renaming never replaces an existing backup; each attempt after the first waits about
     // a second.
     line("while [ -e \"$alvo\" ] || [ -L \"$alvo\" ]; do");
-    line("    [ -e \"$pacote\" ] || desiste " + code(SwapFailure::PackageMissing) +
+    line("    { [ -f \"$pacote\" ] && [ ! -L \"$pacote\" ]; } || desiste " +
+         code(SwapFailure::PackageMissing) +
          " 'desistência: pacote ausente em TEMP; programa não alterado'");
     line("    [ \"$tentativa\" -gt 0 ] && sleep 1");
     line("    tentativa=$((tentativa + 1))");
@@ -97,7 +100,7 @@ std::string shell_script(const SwapScriptInput& in) {
     line("fi");
     // The folder is free once the script file is gone.
     line("exec 3>&-");
-    line("rm -f -- " + quoted(kShellScriptName));
+    line("rm -f -- \"$0\"");
     return s;
 }
 

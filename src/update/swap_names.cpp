@@ -26,6 +26,19 @@ char lower_az(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Windows gives these names, with any extension, to devices: a file cannot bear them.
+bool reserved_device_name(const std::string& name) {
+    std::string stem;
+    for (char c : name.substr(0, name.find('.')))
+        stem += lower_az(c);
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul")
+        return true;
+    return stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
 } // namespace
 
 void check_file_name(const std::string& name) {
@@ -34,6 +47,12 @@ void check_file_name(const std::string& name) {
         ok = ok && !forbidden_in_file_name(c);
     if (!ok)
         throw Error("Nome de arquivo inválido para a atualização: \"" + printable(name) + "\"");
+    if (name.back() == '.' || name.back() == ' ')
+        throw Error("Nome de arquivo inválido para a atualização: \"" + name +
+                    "\" termina em ponto ou espaço, que o Windows retira do nome");
+    if (reserved_device_name(name))
+        throw Error("Nome de arquivo inválido para a atualização: \"" + name +
+                    "\" é um nome reservado a um dispositivo do Windows");
 }
 
 std::string time_stamp(const platform::LocalDateTime& t) {

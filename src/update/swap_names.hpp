@@ -8,7 +8,9 @@ namespace vuz::update {
 
 // Throws vuz::Error unless `name` is a plain file name that Windows allows and the swap
 // script can quote: no double quote, control character, path separator or any of <>|?*:,
-// and not empty, "." or "..". A "%" is allowed; the batch script doubles it.
+// not empty, "." or "..", not ending in a dot or a blank (Windows would drop them and name
+// another file) and no device name (con, prn, aux, nul, com1-9, lpt1-9, with any
+// extension). A "%" is allowed; the batch script doubles it.
 void check_file_name(const std::string& name);
 
 // "yyyymmdd_hhnn", digits and the underscore only.

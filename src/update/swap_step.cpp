@@ -1,10 +1,12 @@
 #include "update/swap_step.hpp"
 
 #include "core/error.hpp"
+#include "core/text.hpp"
 #include "core/utf8_path.hpp"
 #include "log/update_log.hpp"
 #include "platform/file_attributes.hpp"
 #include "platform/local_time.hpp"
+#include "platform/output_file.hpp"
 #include "platform/script_launcher.hpp"
 #include "update/package_download.hpp"
 #include "update/swap_names.hpp"
@@ -95,12 +97,12 @@ void give_back_package(const RunContext& ctx, const std::string& own) {
 } // namespace
 
 void write_script_file(const std::string& file_name, const std::string& bytes) {
-    std::ofstream out(utf8_path(file_name), std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out)
-        out.close();
-    if (!out)
+    auto out = platform::open_output_file(file_name, platform::WriteMode::Truncate);
+    if (*out)
+        out->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (*out)
+        out->flush();
+    if (!*out)
         throw cannot_create(file_name);
 }
 
@@ -121,6 +123,12 @@ void check_swap_context(const RunContext& ctx, const std::string& exe_path,
                         const std::string& log_file) {
     check_file_name(ctx.TargetExe);
     check_file_name(ctx.PackageName);
+    // The package passes through the installation folder under its own name: a file of
+    // the installation there (ConfigPersonal.ini) would be overwritten, then lost.
+    if (upper_az(ctx.PackageName) != upper_az(ctx.TargetExe) &&
+        taken(ctx.AppFolder + ctx.PackageName))
+        throw Error("O pacote \"" + ctx.PackageName +
+                    "\" tem o nome de um arquivo da instalação; nada foi alterado.");
     // Building the text checks the folder, the paths and the code page.
     script_text(script_input(ctx, exe_path, log_file));
 
@@ -128,8 +136,8 @@ void check_swap_context(const RunContext& ctx, const std::string& exe_path,
     const std::string name = script_name();
     const bool existed = taken(name);
     {
-        std::ofstream probe(utf8_path(name), std::ios::binary | std::ios::app);
-        if (!probe)
+        auto probe = platform::open_output_file(name, platform::WriteMode::Append);
+        if (!*probe)
             throw cannot_create(name);
     }
     if (!existed) {
@@ -157,7 +165,10 @@ void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_p
         give_back_package(ctx, in.package_in_temp);
         throw;
     }
-    if (!platform::start_script_hidden(name, folder_lock)) {
+    // By its full path: a search would try the updater's own folder first.
+    std::error_code ec;
+    const std::string script_path = path_utf8(std::filesystem::absolute(utf8_path(name), ec));
+    if (ec || !platform::start_script_hidden(script_path, folder_lock)) {
         give_back_package(ctx, in.package_in_temp);
         throw Error("O sistema não iniciou o script de atualização \"" + name +
                     "\"; o programa não foi substituído.");

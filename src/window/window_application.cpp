@@ -1,5 +1,6 @@
 #include "window/window_application.hpp"
 
+#include "log/update_log.hpp"
 #include "window/mensagem.hpp"
 
 #include <exception>
@@ -61,7 +62,8 @@ void WindowApplication::show_box(BoxKind kind, const std::string& caption,
         take_quit();
         return;
     }
-    frontend_.show_box(StandardBox{kind, caption, text});
+    // A password in a failure's text (a server's reply, an address) is masked as in the log.
+    frontend_.show_box(StandardBox{kind, caption, log::masked(text)});
 }
 
 void WindowApplication::ShowMessage(const std::string& text) {
@@ -79,8 +81,8 @@ void WindowApplication::ShowAttention(const std::string& text) {
 uint16_t WindowApplication::Mensagem(const std::string& kind, const std::string& text,
                                      const std::string& button_set, const std::string& ignored) {
     const uint16_t result = vuz::Mensagem(
-        dialog_state_, frontend_, [this] { return boxes_cancelled(); }, kind, text, button_set,
-        ignored);
+        dialog_state_, frontend_, [this] { return boxes_cancelled(); }, kind, log::masked(text),
+        button_set, ignored);
     take_quit();
     return result;
 }

@@ -163,6 +163,16 @@ fault_temp_is_file() {
   fm_row_install
   printf 'not a folder' >"$DEMO_INSTALL/TEMP"
 }
+# The package's place in TEMP is a link to the installation's ConfigPersonal.ini, with a resume
+# record that matches the server's package: a download that followed the link would cut and
+# append to the configuration, and a swap that moved it would make the program a link.
+fault_temp_package_link() {
+  fm_row_install
+  mkdir -p "$DEMO_INSTALL/TEMP"
+  ln -s "$DEMO_INSTALL/ConfigPersonal.ini" "$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp"
+  printf 'VUZure partial package v1\n%s\n%s\n' "$(stat -c %s "$FM_FTP/$ROW_MODULE.tmp")" \
+    "$(date -u -r "$FM_FTP/$ROW_MODULE.tmp" +%Y%m%d%H%M%S)" >"$DEMO_INSTALL/TEMP/$ROW_MODULE.tmp.resume"
+}
 fault_folder_immutable() {
   fm_row_install
   fm_immutable "$DEMO_INSTALL"

@@ -48,7 +48,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A secret that holds another is masked whole.
         ScrubCase{{"abc", "abcdef"}, "x abcdef y abc", "x ******** y ********"},
         ScrubCase{{"", "key"}, "no secret here but key", "no secret here but ********"},
-        ScrubCase{{}, "nothing to hide", "nothing to hide"}));
+        ScrubCase{{}, "nothing to hide", "nothing to hide"},
+        // Whole values only: a one-letter password masks that letter standing alone, never
+        // every word that holds it; a secret is not cut out of a longer word either.
+        ScrubCase{{"a"}, "PASS a: falha ao conectar", "PASS ********: falha ao conectar"},
+        ScrubCase{{"a"}, "Atualização iniciada na pasta", "Atualização iniciada na pasta"},
+        ScrubCase{{"7"}, "porta 2170, senha 7", "porta 2170, senha ********"},
+        ScrubCase{{"abc"}, "abcd xabc abc", "abcd xabc ********"},
+        // Where a secret begins or ends with a sign, the sign is its edge.
+        ScrubCase{{"#x"}, "a#x #x", "a******** ********"},
+        ScrubCase{{"s3cr3t"}, "ftp://u:s3cr3t@h/ (s3cr3t)", "ftp://u:********@h/ (********)"}));
 
 std::string only_line_text(const std::string& file) {
     // "yyyy-mm-dd hh:mm:ss " before each line's text.

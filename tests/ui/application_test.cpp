@@ -1,6 +1,7 @@
 // The application object: the error box's text, the quit request and its effect on boxes,
 // failures escaping handlers, and the order of creation and showing.
 #include "core/error.hpp"
+#include "log/update_log.hpp"
 #include "ui/scripted_frontend.hpp"
 #include "window/window_application.hpp"
 
@@ -88,6 +89,29 @@ TEST_F(AppFixture, FailureEscapingAClickGoesToTheErrorBoxAndTheLoopGoesOn) {
               (std::vector<std::string>{"window shown", error_box + "Connection refused.",
                                         error_box + "Connection refused.", "window closed"}));
     EXPECT_TRUE(fe.actions.empty());
+}
+
+TEST_F(AppFixture, BoxesMaskThePasswordsAsTheLogDoes) {
+    // The log off: the boxes mask all the same.
+    log::SecretScrubber secrets;
+    secrets.add("Pw9");
+    secrets.add("x");
+    log::open("", std::move(secrets));
+    app.CreateForm(form, [] {});
+    form.on_show = [&] {
+        app.ShowException("530 Login incorrect for Pw9; again Pw9");
+        app.ShowMessage("Falha: senha x extra");
+        app.ShowAttention("Pw9");
+        app.Mensagem("E", "conexão recusada com a senha Pw9", "OK", "");
+    };
+    app.Run();
+    log::close();
+    EXPECT_EQ(fe.seen,
+              (std::vector<std::string>{
+                  error_box + "530 Login incorrect for ********; again ********.",
+                  message_box + "Falha: senha ******** extra", "box Attention Atenção: ********",
+                  "dialog ERRO: conexão recusada com a senha ********", "window shown",
+                  "window closed"}));
 }
 
 TEST_F(AppFixture, QuitDuringStartUpEndsAtTheFirstPumpAfterTheCheck) {

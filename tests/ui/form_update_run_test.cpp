@@ -131,6 +131,7 @@ TEST_F(FormUpdateRun, OpenConnectionShowsConectadoNoFtpAndSkipsTheDownload) {
     form->context().PackageName = "missing.tmp";
     EXPECT_ANY_THROW(press_atualizar());
     EXPECT_EQ(form->window().StatusBar1.text(), "Abortado!");
+    EXPECT_EQ(form->window().Label2.text(), "A atualização foi interrompida."); // no more waiting
     form->context().PackageName = "VOG.tmp";
     status_texts.clear();
 

@@ -81,6 +81,20 @@ TEST(SwapRun, ReplacesTheProgramKeepsABackupRunsTheNewOneAndDeletesItself) {
     }
 }
 
+TEST(SwapRun, AScriptStartsInItsOwnFolderByItsFullPathAndDeletesItselfThere) {
+    Installation inst("VOG erp");
+    test::CurrentDir here(inst.app); // elsewhere than the script
+    const fs::path script = inst.work / kShellScriptName;
+    inst.dir.write("cwd/" + std::string(kShellScriptName),
+                   "pwd > \"$0.folder\"\nrm -f -- \"$0\"\n");
+    ASSERT_TRUE(platform::start_script_hidden(script.string()));
+    ASSERT_TRUE(inst.script_gone());
+    EXPECT_TRUE(wait_until([&] { return fs::exists(inst.work / "ATUALIZA.sh.folder"); }));
+    EXPECT_TRUE(wait_until([&] {
+        return test::read_file(inst.work / "ATUALIZA.sh.folder") == inst.work.string() + "\n";
+    }));
+}
+
 TEST(SwapRun, MovesTheFileTheDownloadWroteWhateverThePackageExtension) {
     Installation inst("app", "VOG.exe");
     inst.put("VOG.exe", program("old"));
@@ -172,6 +186,8 @@ TEST(SwapRun, GivingUpLeavesAWholeProgramAndStartsTheUpdaterWithTheReason) {
         const char* log_line;
     } cases[] = {
         {"package missing", "/F 2", "desistência: pacote ausente em TEMP"},
+        // A link in the package's place is not moved in as the program.
+        {"package is a link", "/F 2", "desistência: pacote ausente em TEMP"},
         {"package cannot be moved in", "/F 3", "programa anterior restaurado"},
         {"program never renamed", "/F 1", "programa em uso"},
     };
@@ -180,8 +196,12 @@ TEST(SwapRun, GivingUpLeavesAWholeProgramAndStartsTheUpdaterWithTheReason) {
         Installation inst("app");
         inst.put("VOG.exe", program("old"));
         const std::string fault = c.fault;
-        if (fault != "package missing")
+        if (fault == "package is a link") {
+            inst.put("elsewhere", program("new"));
+            fs::create_symlink(inst.app / "elsewhere", inst.app / "TEMP" / "VOG.tmp");
+        } else if (fault != "package missing") {
             inst.put("TEMP/VOG.tmp", program("new"));
+        }
         if (fault == "package cannot be moved in")
             inst.put("VOG.tmp/kept", "a folder where the package would go");
         const std::string stamp = time_stamp(platform::local_now());
@@ -201,6 +221,7 @@ TEST(SwapRun, GivingUpLeavesAWholeProgramAndStartsTheUpdaterWithTheReason) {
         EXPECT_FALSE(fs::exists(inst.app / "VOG.exe.ran"));
         if (fault != "package missing") {
             EXPECT_EQ(test::read_file(inst.app / "TEMP" / "VOG.tmp"), program("new"));
+            EXPECT_EQ(fs::is_symlink(inst.app / "TEMP" / "VOG.tmp"), fault == "package is a link");
         }
         const std::string log = test::read_file(inst.work / "swap.log");
         EXPECT_NE(log.find(c.log_line), std::string::npos) << log;

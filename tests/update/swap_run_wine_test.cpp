@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -46,9 +47,9 @@ struct Installation {
     fs::path work;
     RunContext ctx;
 
-    explicit Installation(const std::string& folder) {
+    explicit Installation(const std::string& folder, const std::string& cwd = "cwd") {
         app = dir.path() / fs::u8path(folder);
-        work = dir.path() / "cwd";
+        work = dir.path() / fs::u8path(cwd);
         fs::create_directories(app / "TEMP");
         fs::create_directories(work);
         fs::copy_file(VUZURE_STUB_OLD, app / "VOG.exe");
@@ -90,7 +91,8 @@ class HeldOpen {
 
 TEST(SwapRunWine, ReplacesTheProgramKeepsABackupRunsTheNewOneAndDeletesItself) {
     for (const char* folder : {"VOG erp", "100% VOG"}) {
-        Installation inst(folder);
+        // The script is written to, started in and deleted from a folder of the same kind.
+        Installation inst(folder, std::string(folder) + " cwd");
         test::CurrentDir here(inst.work);
         write_and_start_swap_script(inst.ctx, utf8(inst.work / "updater.exe"));
 
@@ -102,6 +104,32 @@ TEST(SwapRunWine, ReplacesTheProgramKeepsABackupRunsTheNewOneAndDeletesItself) {
         ASSERT_TRUE(backup) << folder;
         EXPECT_EQ(test::read_file(*backup), old_program()) << folder;
     }
+}
+
+TEST(SwapRunWine, TheScriptRunsByItsOwnPathNeverOneBesideTheRunningProgram) {
+    // A script of the same name in the folder of the running program, which a search for
+    // the bare name would take before the current directory's.
+    wchar_t module[MAX_PATH];
+    ASSERT_GT(::GetModuleFileNameW(nullptr, module, MAX_PATH), 0u);
+    const fs::path planted = fs::path(module).parent_path() / kBatchScriptName;
+    Installation inst("VOG erp");
+    const fs::path marker = inst.dir.path() / "planted-ran.txt";
+    {
+        std::ofstream out(planted, std::ios::binary);
+        out << "echo planted>\"" << utf8(marker) << "\"\r\n";
+    }
+    struct Remove {
+        fs::path p;
+        ~Remove() { fs::remove(p); }
+    } remove_planted{planted};
+
+    test::CurrentDir here(inst.work);
+    write_and_start_swap_script(inst.ctx, utf8(inst.work / "updater.exe"));
+    ASSERT_TRUE(inst.script_gone());
+    EXPECT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); }));
+    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program());
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_TRUE(fs::exists(planted)); // never run, so never deleted either
 }
 
 TEST(SwapRunWine, WaitsWhileTheProgramIsHeldOpenThenSwaps) {

@@ -26,7 +26,7 @@ std::string expected_batch(const std::string& rename, const std::string& exists,
                            const std::string& move, const std::string& rename_new,
                            const std::string& start) {
     return crlf_lines(
-        {":Label1", "@echo off", rename, exists, move, rename_new, start, "del \"ATUALIZA.bat\""});
+        {":Label1", "@echo off", rename, exists, move, rename_new, start, "del \"%~nx0\""});
 }
 
 // True when every line of `wanted` is a whole line of `script`, in the same order.
@@ -117,7 +117,7 @@ TEST(BatchScript, BytesForTheExamples) {
         const std::string script = batch_script(in);
         EXPECT_TRUE(holds_lines_in_order(script, c.expected)) << c.folder << c.target << script;
         // Each line ends with CR LF, and nothing follows the last one.
-        EXPECT_TRUE(script.ends_with("del \"ATUALIZA.bat\"\r\n"));
+        EXPECT_TRUE(script.ends_with("del \"%~nx0\"\r\n"));
         EXPECT_EQ(script.find('\n'), script.find("\r\n") + 1);
     }
 }
@@ -140,8 +140,31 @@ TEST(BatchScript, RefusesAFolderTheCodePageCannotHold) {
 }
 
 const char* const kRefusedNames[] = {
-    "VOG\".exe", "..\\VOG.exe", "sub/VOG.exe", "VOG<.exe",  "VOG>.exe", "VOG|.exe", "VOG?.exe",
-    "VOG*.exe",  "C:VOG.exe",   "VOG\r\n.exe", "VOG\t.exe", "",         ".",        "..",
+    "VOG\".exe",
+    "..\\VOG.exe",
+    "sub/VOG.exe",
+    "VOG<.exe",
+    "VOG>.exe",
+    "VOG|.exe",
+    "VOG?.exe",
+    "VOG*.exe",
+    "C:VOG.exe",
+    "VOG\r\n.exe",
+    "VOG\t.exe",
+    "",
+    ".",
+    "..",
+    // Windows drops a closing dot or blank, and gives device names to no file.
+    "VOG.exe.",
+    "VOG.exe ",
+    "...",
+    "con",
+    "NUL",
+    "nul.tmp",
+    "Com1.exe",
+    "lpt9",
+    "aux.ini",
+    "prn . exe",
 };
 
 TEST(SwapNames, RefusesNamesThatBreakAPathOrTheQuoting) {
@@ -154,7 +177,8 @@ TEST(SwapNames, RefusesNamesThatBreakAPathOrTheQuoting) {
         EXPECT_THROW(shell_script(as_target), Error) << name;
         EXPECT_THROW(shell_script(as_package), Error) << name;
     }
-    for (const char* name : {"VOG.exe", "100%.exe", "VOG erp.exe", "Atualização.exe", "a'b.exe"})
+    for (const char* name : {"VOG.exe", "100%.exe", "VOG erp.exe", "Atualização.exe", "a'b.exe",
+                             "console.exe", "com10.exe", "com0.exe", "nulo.tmp", ".VOG.tmp"})
         EXPECT_NO_THROW(check_file_name(name)) << name;
 }
 

@@ -135,13 +135,37 @@ TEST_F(UpdateRun, MainProgramInAnyCaseGoesThroughTheDatabase) {
 }
 
 TEST_F(UpdateRun, RefusedPackageNameStopsBeforeConnecting) {
+    // A file of the installation the package's name would overwrite.
+    std::ofstream(app / "ConfigPersonal.ini", std::ios::binary) << "[SISCONF]\r\n";
+    const struct {
+        const char* package;
+        const char* message;
+    } cases[] = {
+        {"../VOG.tmp", "Nome de arquivo inválido para a atualização: \"../VOG.tmp\""},
+        {"VOG.exe.", "\"VOG.exe.\" termina em ponto ou espaço"},
+        {"nul.tmp", "\"nul.tmp\" é um nome reservado a um dispositivo do Windows"},
+        {"ConfigPersonal.ini",
+         "O pacote \"ConfigPersonal.ini\" tem o nome de um arquivo da instalação; nada foi "
+         "alterado."},
+    };
     start(Peer::Pyftpdlib);
-    ctx.PackageName = "../VOG.tmp";
-    EXPECT_THROW(run(), Error);
-    EXPECT_TRUE(events.states.empty());
-    EXPECT_FALSE(session.ftp().Connected());
-    EXPECT_FALSE(fs::exists(app / "TEMP")); // a refusal writes nothing
-    expect_stopped_run();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.package);
+        fresh_events();
+        ctx.PackageName = c.package;
+        try {
+            run();
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(events.states.empty());
+        EXPECT_FALSE(session.ftp().Connected());
+        EXPECT_FALSE(fs::exists(app / "TEMP")); // a refusal writes nothing
+        expect_stopped_run();
+    }
+    std::ifstream kept(app / "ConfigPersonal.ini", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "[SISCONF]\r\n");
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
+#include <string>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace vuz::platform {
@@ -14,7 +17,9 @@ ScriptDialect script_dialect() {
 namespace {
 
 // Runs in the grandchild, after fork: only async-signal-safe calls.
-[[noreturn]] void exec_script(const char* file_name, int keep_fd) {
+[[noreturn]] void exec_script(const char* file_name, const char* folder, int keep_fd) {
+    if (::chdir(folder) != 0)
+        ::_exit(127);
     // Out of the way of the standard descriptors about to be replaced.
     if (keep_fd >= 0 && keep_fd < 3)
         keep_fd = ::fcntl(keep_fd, F_DUPFD, 3);
@@ -39,12 +44,16 @@ namespace {
 
 } // namespace
 
-bool start_script_hidden(const std::string& file_name, const FolderLock* keep) {
+bool start_script_hidden(const std::string& script_path, const FolderLock* keep) {
     const int keep_fd = keep && keep->held() ? static_cast<int>(keep->native()) : -1;
     // The shell must be there to read the script; a missing one is the only start failure
     // the grandchild could not report back.
-    if (::access("/bin/sh", X_OK) != 0 || ::access(file_name.c_str(), R_OK) != 0)
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(script_path, ec);
+    if (ec || ::access("/bin/sh", X_OK) != 0 || ::access(full.c_str(), R_OK) != 0)
         return false;
+    const std::string file_name = full.string();
+    const std::string folder = full.parent_path().string();
     // Double fork with a new session: the script is no child of the updater, keeps running
     // when the updater ends and leaves no zombie behind.
     pid_t child = ::fork();
@@ -54,7 +63,7 @@ bool start_script_hidden(const std::string& file_name, const FolderLock* keep) {
         ::setsid();
         pid_t grandchild = ::fork();
         if (grandchild == 0)
-            exec_script(file_name.c_str(), keep_fd);
+            exec_script(file_name.c_str(), folder.c_str(), keep_fd);
         ::_exit(grandchild < 0 ? 1 : 0);
     }
     int status = 0;

@@ -1,9 +1,9 @@
-#include "startup/run_context.hpp"
+#include "startup/fill_run_context.hpp"
 
-#include "startup/command_line.hpp"
 #include "core/text.hpp"
 #include "platform/module_path.hpp"
 #include "platform/regular_file.hpp"
+#include "startup/command_line.hpp"
 #include "version/file_version.hpp"
 #include "version/version_number.hpp"
 

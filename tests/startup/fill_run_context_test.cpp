@@ -1,5 +1,5 @@
-#include "startup/run_context.hpp"
 #include "core/error.hpp"
+#include "startup/fill_run_context.hpp"
 #include "support/temp_dir.hpp"
 #include "version/windows_programs.hpp"
 
