@@ -250,8 +250,8 @@ fault_win() {
     fm_row_install
     # The old program is held while the package goes away, so the script meets the missing
     # package whatever its order of checks.
-    fm_hold_file "$DEMO_INSTALL/modulo.exe" 8 read || return 1
-    ROW_DURING=during_package_deleted
+    fm_hold_file "$DEMO_INSTALL/modulo.exe" 25 read || return 1
+    ROW_DURING=during_win_package_deleted
     ;;
   backup_taken)
     fm_row_install
@@ -276,6 +276,10 @@ fm_wait_package_claimed() {
     sleep 0.05
   done
   return 1
+}
+# The package the script will move is the one under the run's own name: delete that one.
+during_win_package_deleted() {
+  fm_wait_package_claimed && rm -f "$FM_PACKAGE"
 }
 during_win_package_held() {
   fm_wait_package_claimed && fm_hold_file "$FM_PACKAGE" 45

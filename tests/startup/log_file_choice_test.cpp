@@ -16,7 +16,7 @@ TEST(LogFileChoice, APathTheBatchScriptCannotHoldGivesWayToTheDefaultLog) {
         std::string path;
         bool warned;
     } cases[] = {
-        {"C:\\Registros\\atualização.log", true, default_log, true}, // "ã" is not in 437
+        {"C:\\Registros\\журнал.log", true, default_log, true}, // no OEM page of ours has Cyrillic
         {"C:\\Registros\\médico.log", true, "C:\\Registros\\médico.log", false},
         {"C:\\Registros\\atualização.log", false, "C:\\Registros\\atualização.log", false},
         {"", true, "", false}, // the log stays off

@@ -123,7 +123,8 @@ TEST(BatchScript, BytesForTheExamples) {
 }
 
 TEST(BatchScript, WritesTheFolderInTheOemCodePage) {
-    // The command interpreter reads a batch file in the OEM code page (437 under Wine).
+    // The command interpreter reads a batch file in the OEM code page (850 in pt_BR, 437 in the
+    // US); both hold these letters at the same bytes.
     SwapScriptInput in{"C:\\Café Ñ\\", "VOG.exe", "VOG.tmp", "20220201_0905", 3};
     const std::string bytes = batch_script(in);
     EXPECT_NE(bytes.find("rename \"C:\\Caf\x82 \xA5\\VOG.exe\" \"VOG20220201_0905.exe\"\r\n"),
@@ -133,7 +134,7 @@ TEST(BatchScript, WritesTheFolderInTheOemCodePage) {
 
 TEST(BatchScript, RefusesAFolderTheCodePageCannotHold) {
     for (const char* folder :
-         {"C:\\\xE6\x97\xA5\xE6\x9C\xAC\\", "C:\\Gestão\\", "C:\\Configuração €\\"}) {
+         {"C:\\\xE6\x97\xA5\xE6\x9C\xAC\\", "C:\\Отчёт\\", "C:\\Configuração €\\"}) {
         SwapScriptInput in{folder, "VOG.exe", "VOG.tmp", "20220201_0905"};
         EXPECT_THROW(batch_script(in), Error) << folder;
     }
