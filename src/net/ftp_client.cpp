@@ -33,7 +33,7 @@ constexpr size_t data_chunk = 256 * 1024;
 // A listing or a multi-line reply beyond this is a broken or hostile peer, not a directory.
 constexpr size_t max_listing = 16 * 1024 * 1024;
 constexpr size_t max_reply = 16 * 1024 * 1024;
-constexpr auto work_interval = std::chrono::milliseconds(100);
+constexpr auto work_interval = detail::busy_pump_interval;
 
 // The connection ended under a running call: by the user (Disconnect) or by the server.
 struct ConnectionGone : Error {
@@ -415,6 +415,18 @@ struct FtpClient::Impl {
         int64_t received = work_base;
         auto next_report = Clock::now();
         RateFloor floor(self.Limits);
+        // While bytes keep coming the waits below never sit idle for a whole slice, so they
+        // never pump: the window is given its turn here, at least every work interval,
+        // whether or not the bytes are shown.
+        auto take_turn = [&] {
+            if (Clock::now() < next_report)
+                return;
+            next_report = Clock::now() + work_interval;
+            if (report_work && self.OnWork)
+                self.OnWork(received);
+            io.pump();
+            check_alive(gen);
+        };
         for (;;) {
             error_code ec;
             size_t n = data.read_some(asio::buffer(data_buffer), ec);
@@ -422,23 +434,14 @@ struct FtpClient::Impl {
                 sink(data_buffer.data(), n);
                 received += static_cast<int64_t>(n);
                 floor.arrived(n);
-                if (report_work && Clock::now() >= next_report) {
-                    next_report = Clock::now() + work_interval;
-                    if (self.OnWork)
-                        self.OnWork(received);
-                    io.pump();
-                    check_alive(gen);
-                }
+                take_turn();
                 continue;
             }
             if (ec == asio::error::eof)
                 return;
             if (ec == asio::error::would_block) {
-                if (report_work && self.OnWork && Clock::now() >= next_report) {
-                    // A slow link: show what has come so far before waiting for more.
-                    next_report = Clock::now() + work_interval;
-                    self.OnWork(received);
-                }
+                // A slow link shows what has come so far before waiting for more.
+                take_turn();
                 error_code wait_ec;
                 wait_for(data, tcp::socket::wait_read, idle_slice, floor.window_end(), wait_ec);
                 check_alive(gen);

@@ -114,6 +114,15 @@ class Fetch {
         }
     }
 
+    // A body that keeps dripping in never leaves a wait idle for a whole slice, so the waits
+    // never pump: the window gets its turn here, at least every busy_pump_interval.
+    void take_turn() {
+        if (Clock::now() < next_turn_)
+            return;
+        next_turn_ = Clock::now() + busy_pump_interval;
+        io_.pump();
+    }
+
     // Reads more bytes into `buffer`; false at the end of the stream.
     bool receive(boost::beast::flat_buffer& buffer) {
         for (;;) {
@@ -124,6 +133,7 @@ class Fetch {
             size_t n = socket_.read_some(space, ec);
             if (!ec) {
                 buffer.commit(n);
+                take_turn();
                 return true;
             }
             if (ec == asio::error::eof)
@@ -208,6 +218,7 @@ class Fetch {
     HttpUrl url_;
     FetchLimits limits_;
     Clock::time_point deadline_;
+    Clock::time_point next_turn_ = Clock::now() + busy_pump_interval;
     tcp::socket socket_;
 };
 

@@ -22,6 +22,8 @@ using std::chrono::milliseconds;
 // Slices of the anti-freeze component: 125 ms while connecting, 250 ms while idle on a reply.
 inline constexpr milliseconds connect_slice{125};
 inline constexpr milliseconds idle_slice{250};
+// While bytes keep arriving the window still gets a turn this often.
+inline constexpr milliseconds busy_pump_interval{100};
 
 enum class WaitResult { Ready, TimedOut, Aborted };
 

@@ -25,13 +25,21 @@ class ScratchFile {
     std::string path_;
 };
 
-// These files are our own checks, not part of the transfer the window reports.
+// These files are our own checks, not part of the transfer the window reports: their
+// transfer states and figures stay off it. The connection's own states still reach it, so a
+// connection that ends meanwhile (the server closes it, or "Fechar" is pressed) shows as
+// ended, as it would during the package's transfer.
 class QuietTransfer {
   public:
     explicit QuietTransfer(net::FtpClient& ftp)
         : ftp_(ftp), status_(std::move(ftp.OnStatus)), work_end_(std::move(ftp.OnWorkEnd)),
           work_(std::move(ftp.OnWork)) {
-        ftp_.OnStatus = nullptr;
+        ftp_.OnStatus = [this](int status, const std::string& text) {
+            if (status == net::ftpTransfer || status == net::ftpReady || status == net::ftpAborted)
+                return;
+            if (status_)
+                status_(status, text);
+        };
         ftp_.OnWorkEnd = nullptr;
         ftp_.OnWork = nullptr;
     }

@@ -13,8 +13,8 @@ namespace vuz::update {
 // so a caller can tell a longer file) and removes the file. Nothing when the server has no
 // such file (550). Throws vuz::Error when the transfer fails otherwise, and net::FtpFileTooLarge
 // when `file_cap` >= 0 and the file passes it (nothing beyond the cap is written). The
-// transfer's status texts (an "Abortado!" for the usual 550 among them) and figures stay off
-// the window.
+// transfer's states (an "Abortado!" for the usual 550 among them) and figures stay off the
+// window; the connection's own states ("Desconectado!" when it ends meanwhile) do not.
 std::optional<std::string> fetch_quietly(net::FtpClient& ftpupdate, const std::string& name,
                                          const std::string& scratch_path, std::size_t limit,
                                          int64_t file_cap = -1);

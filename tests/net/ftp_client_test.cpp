@@ -240,6 +240,42 @@ TEST_F(FtpTest, PumpRunsWhileRepliesAreAwaited) {
     EXPECT_GE(pumps, 4);
 }
 
+TEST_F(FtpTest, PumpRunsWhileBytesKeepComing) {
+    // Pieces of 4 KiB, 50 ms apart: never a quarter-second without data, so the waits never sit
+    // idle, yet each transfer lasts about a second, several work intervals.
+    const std::string drip = package_bytes(20 * 4096);
+    site_.write("drip.bin", drip);
+    for (int i = 0; i < 1000; ++i) // a listing of about 20 pieces
+        site_.write("arquivo-de-uma-listagem-longa-" + std::to_string(i) + ".txt", "x");
+    FtpPeer peer = fault_server({"slow-data"}, {"--delay-ms", "50"});
+    enum class Transfer { GetShown, GetQuiet, List };
+    for (Transfer t : {Transfer::GetShown, Transfer::GetQuiet, Transfer::List}) {
+        SCOPED_TRACE(static_cast<int>(t));
+        bool transferring = false;
+        int pumps_during_transfer = 0;
+        FtpClient ftp([&] { pumps_during_transfer += transferring ? 1 : 0; });
+        ftp.OnStatus = [&](int status, const std::string&) {
+            if (status == vuz::net::ftpTransfer)
+                transferring = true;
+            if (status == vuz::net::ftpReady || status == vuz::net::ftpAborted)
+                transferring = false;
+        };
+        if (t == Transfer::GetShown)
+            ftp.OnWork = [](int64_t) {};
+        account_of(peer).connect(ftp);
+        if (t == Transfer::List) {
+            std::vector<std::string> lines;
+            ftp.List(lines);
+            EXPECT_GT(lines.size(), 1000u);
+        } else {
+            ftp.Get("drip.bin", dest_.string());
+            EXPECT_EQ(read_file(dest_), drip);
+        }
+        EXPECT_GT(pumps_during_transfer, 1);
+        ftp.Disconnect();
+    }
+}
+
 TEST_F(FtpTest, DisconnectFromThePumpWhileWaitingForTheGreeting) {
     FtpPeer peer = fault_server({"slow-greeting"}, {"--delay-ms", "2000"});
     FtpClient* client = nullptr;

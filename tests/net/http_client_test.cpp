@@ -162,6 +162,16 @@ TEST_F(HttpClientTest, SilentServerFailsAfterTheIdleLimitWhilePumping) {
     EXPECT_GE(pumps, 3); // 250 ms slices in which nothing arrived
 }
 
+TEST_F(HttpClientTest, PumpRunsWhileABodyKeepsDrippingIn) {
+    // 20 pieces, 50 ms apart: never a quarter-second of silence, yet about a second long.
+    const std::string body(64 * 20, 'x');
+    site_.write("drip.txt", body);
+    int pumps = 0;
+    HttpClient client([&] { ++pumps; });
+    EXPECT_EQ(client.Get(url("/_fault/slow/50/drip.txt")), body);
+    EXPECT_GT(pumps, 1);
+}
+
 TEST_F(HttpClientTest, RefusedConnectionAndBadAddressesFail) {
     uint16_t port;
     {

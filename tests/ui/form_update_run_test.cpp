@@ -29,6 +29,23 @@ std::string package_bytes(std::size_t n) {
     return s;
 }
 
+// The window's input as the user reaches it: only "Fechar" is pressed in these runs.
+class FecharInput : public WindowInput {
+  public:
+    explicit FecharInput(Tfrmproutupdate& form) : form_(form) {}
+    void press(Control& button) override {
+        if (&button == &form_.window().bfechar)
+            form_.bfecharClick();
+    }
+    void key_enter() override {}
+    void key_escape() override {}
+    void focus(Control&) override {}
+    void close_window() override {}
+
+  private:
+    Tfrmproutupdate& form_;
+};
+
 struct FormUpdateRun : ::testing::Test {
     test::TempDir dir;
     fs::path app_folder = dir.path() / "VOG erp";
@@ -48,7 +65,13 @@ struct FormUpdateRun : ::testing::Test {
         ::chmod(ftp_root.c_str(), 0755);
         ::chmod(dir.path().c_str(), 0755);
         app.SetTitle(kApplicationTitle);
-        peer.emplace(test::start_pyftpdlib(ftp_root));
+        use_server(test::start_pyftpdlib(ftp_root));
+    }
+
+    // The form as the program makes it, against `server`.
+    void use_server(test::FtpPeer server) {
+        peer.reset();
+        peer.emplace(std::move(server));
         Settings settings;
         settings.FtpHost = "127.0.0.1";
         settings.FtpPort = peer->port();
@@ -100,6 +123,61 @@ TEST_F(FormUpdateRun, WindowFollowsTheDownloadAndClosesForTheSwap) {
 
     ASSERT_TRUE(test::wait_until([&] { return !fs::exists(work / update::kShellScriptName); }));
     EXPECT_EQ(test::read_file(app_folder / "Fiscal.exe"), package);
+}
+
+TEST_F(FormUpdateRun, ConnectionEndingDuringTheChecksumFetchShowsAsEnded) {
+    // The checksum file is fetched on the package's connection, out of the window's sight;
+    // the connection's end is not: the window must not go on saying "Lendo...".
+    const struct {
+        const char* what;
+        const char* fault;
+        bool press_fechar;
+        std::vector<std::string> end_states;
+    } cases[] = {
+        {"the server closes the connection", "drop-control", false, {"Desconectado!"}},
+        {"Fechar is pressed", "stall-data", true, {"Desconectando..", "Desconectado!"}},
+    };
+    std::optional<FecharInput> input;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(100'000);
+        std::ofstream(ftp_root / "VOG.tmp.sha256", std::ios::binary)
+            << std::string(64, 'a') << "  VOG.tmp\n";
+        std::ofstream(app_folder / "Fiscal.exe", std::ios::binary) << "old program";
+        const fs::path commands = dir.path() / (std::string(c.fault) + ".log");
+        use_server(test::start_ftp_fault_server(ftp_root,
+                                                {"--fault", c.fault, "--log", commands.string()}));
+        status_texts.clear();
+        fe.seen.clear();
+        // Pressed once the checksum file has been asked for, while its transfer waits.
+        std::function<void(WindowInput&, UpdaterWindow&)> when_asked;
+        if (c.press_fechar) {
+            input.emplace(*form);
+            fe.show_main_window(form->window(), *input);
+            when_asked = [&](WindowInput& in, UpdaterWindow& w) {
+                if (!fs::exists(commands) ||
+                    test::read_file(commands).find("RETR VOG.tmp.sha256") == std::string::npos)
+                    fe.actions.push_front(when_asked);
+                else
+                    in.press(w.bfechar);
+            };
+            fe.actions.push_back(when_asked);
+        }
+
+        EXPECT_ANY_THROW(press_atualizar());
+
+        std::vector<std::string> expected = {"Conectando..", "Conectado ao Servidor FTP! Aguarde..",
+                                             "Lendo...", "Transferindo..", "Lendo..."};
+        expected.insert(expected.end(), c.end_states.begin(), c.end_states.end());
+        EXPECT_EQ(status_texts, expected);
+        const UpdaterWindow& w = form->window();
+        EXPECT_EQ(w.StatusBar1.text(), "Desconectado!");
+        EXPECT_EQ(w.Gauge1.progress(), 100);
+        // The figures are still the listing's: the checksum file's never showed.
+        EXPECT_EQ(w.lblstatus.text(), "Download!!");
+        EXPECT_EQ(w.lblcontador.text(), "Transferidos: 0 Kb");
+        EXPECT_EQ(test::read_file(app_folder / "Fiscal.exe"), "old program");
+    }
 }
 
 TEST_F(FormUpdateRun, MainProgramWithoutItsDatabaseShowsTheAttentionBoxAndEnds) {

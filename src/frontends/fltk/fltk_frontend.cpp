@@ -33,6 +33,9 @@ void FltkFrontend::close_main_window() {
 
 void FltkFrontend::process_pending() {
     Fl::check();
+    // Fl::check draws before it reads the events; what those events uncovered or changed is
+    // drawn now, not at the next turn, which a database statement may hold off for long.
+    Fl::flush();
 }
 
 void FltkFrontend::wait_message() {
