@@ -14,12 +14,14 @@
 #include "startup/command_line.hpp"
 #include "startup/log_file_choice.hpp"
 #include "startup/swap_failure_notice.hpp"
+#include "startup/swap_wait.hpp"
 #include "window/window_application.hpp"
 
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -63,6 +65,11 @@ std::string folder_of(const std::string& path) {
 
 int main(int argc, char** argv) {
     vuz::platform::keep_current_folder_out_of_library_search();
+    // The swap script's pause between two attempts, where no ping can run: no window, no log.
+    if (vuz::swap_wait_requested(vuz::program_arguments(argc, argv))) {
+        std::this_thread::sleep_for(vuz::kSwapWait);
+        return 0;
+    }
     std::unique_ptr<vuz::Frontend> frontend;
     try {
         frontend = make_frontend(front_end_name());

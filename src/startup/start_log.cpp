@@ -26,9 +26,8 @@ StartLog::~StartLog() {
         // The secrets are taken out of the command line by the log itself.
         log::record("Início: VUZure_zidarivozi " + versaoatualizador(ctx_.AppFolder) +
                     ", programa " + ctx_.TargetExe + ", versão instalada " +
-                    (installed.empty() ? std::string("(nenhuma)") : installed) + " (" +
-                    std::to_string(ctx_.LocalVersion) +
-                    "), linha de comando: " + command_line(arguments_, exe_path_));
+                    (installed.empty() ? std::string("(nenhuma)") : installed) +
+                    ", linha de comando: " + command_line(arguments_, exe_path_));
     } catch (...) {
         // Only the line is lost.
     }

@@ -98,7 +98,7 @@ std::string batch_script(const SwapScriptInput& in) {
     line(":Label1");
     line("@echo off");
     line("if not exist " + in_temp + " goto SemPacote");
-    line("if %VUZURE_TENTATIVA% GTR 0 ping -n 2 127.0.0.1 >nul");
+    line("if %VUZURE_TENTATIVA% GTR 0 call :Espera");
     line("set /a VUZURE_TENTATIVA+=1");
     line("if %VUZURE_TENTATIVA% GTR " + tries + " goto EmUso");
     line("rename " + program + " \"" + backup + "\"");
@@ -134,6 +134,16 @@ std::string batch_script(const SwapScriptInput& in) {
     line(":SemCopia");
     note("desistencia: pacote nao pode ser colocado; programa anterior nao restaurado");
     give_up(SwapFailure::BackupNotRestored);
+    // The second between two attempts. cmd has no pause of its own that works without a
+    // console ("timeout" and "choice" fail when started hidden), so it is ping's, taken from
+    // the system folder whatever PATH says; where even that cannot run, the updater waits
+    // (/W), so that the attempts stay a second apart and never race through their count.
+    line(":Espera");
+    line("\"%SystemRoot%\\System32\\ping.exe\" -n 2 127.0.0.1 >nul 2>&1 && goto :eof");
+    line("ping -n 2 127.0.0.1 >nul 2>&1 && goto :eof");
+    if (!in.updater_path.empty())
+        line("\"" + percent_doubled(in.updater_path) + "\" /W");
+    line("goto :eof");
     line(":Fim");
     // The script's own name, in the folder it runs in: it is started there whatever the
     // updater's current directory. Not "%~f0": Wine's interpreter expands the percent signs

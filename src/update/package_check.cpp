@@ -102,15 +102,18 @@ void verify_package(const PackageFacts& facts) {
             throw Error(kCancelled + "o pacote " + facts.package_name +
                         " não traz um número de versão.");
         }
-        if (facts.keys && version != facts.published_version)
-            throw Error(kCancelled + "o pacote " + facts.package_name + " tem a versão " + text +
-                        ", não a publicada (" + std::to_string(facts.published_version) + ").");
-        if (version < facts.published_version)
-            throw Error(kCancelled + "o pacote " + facts.package_name + " tem a versão " + text +
-                        ", anterior à publicada (" + std::to_string(facts.published_version) +
-                        ").");
-        log::record("Verificação do pacote: versão " + text + " (" + std::to_string(version) +
-                    "), publicada " + std::to_string(facts.published_version));
+        // The version file publishes a number, and versions are compared as numbers: the
+        // package's is shown as one too, so that the two can be read side by side.
+        const std::string versions =
+            std::to_string(version) + ", " +
+            std::string(version < facts.published_version ? "anterior à publicada"
+                                                          : "não a publicada") +
+            ", " + std::to_string(facts.published_version) + ".";
+        if ((facts.keys && version != facts.published_version) || version < facts.published_version)
+            throw Error(kCancelled + "o pacote " + facts.package_name + " tem a versão " +
+                        versions);
+        log::record("Verificação do pacote: versão " + std::to_string(version) + ", publicada " +
+                    std::to_string(facts.published_version));
     }
     if (facts.sha256 && platform::file_sha256(facts.path) != *facts.sha256)
         throw Error(kCancelled + "a soma SHA-256 do pacote " + facts.package_name +

@@ -40,6 +40,7 @@ TEST_F(UpdateRun, OnlyAPackageSignedForItsNameAndVersionIsSwapped) {
     std::string tampered = good;
     tampered[200'000] ^= 0x20;
     const std::string older = versioned_package(5, 300'000);
+    const std::string newer = versioned_package(7, 300'000);
     const std::string refused =
         "o pacote VOG.tmp foi recusado: a assinatura VOG.tmp.sig não confere com nenhuma chave "
         "de ReleaseKeys.";
@@ -58,7 +59,14 @@ TEST_F(UpdateRun, OnlyAPackageSignedForItsNameAndVersionIsSwapped) {
          refused.c_str()},
         {"an older signed package under the current name", a, older,
          openssl_signature("key-a.pem", "VOG.tmp", older),
-         "o pacote VOG.tmp tem a versão 1.0.0.5, não a publicada (1006)."},
+         "o pacote VOG.tmp tem a versão 1005, não a publicada, 1006."},
+        {"a newer signed package than the published one", a, newer,
+         openssl_signature("key-a.pem", "VOG.tmp", newer),
+         "o pacote VOG.tmp tem a versão 1007, não a publicada, 1006."},
+        // Without keys only an older package is refused.
+        {"an older package, no keys", "", older, std::nullopt,
+         "o pacote VOG.tmp tem a versão 1005, anterior à publicada, 1006."},
+        {"a newer package, no keys", "", newer, std::nullopt, ""},
         {"no signature file", a, good, std::nullopt,
          "o pacote VOG.tmp foi recusado: a assinatura VOG.tmp.sig não foi encontrada (o servidor "
          "FTP não a tem)."},

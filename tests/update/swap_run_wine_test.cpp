@@ -17,6 +17,8 @@
 #include <optional>
 #include <thread>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 namespace vuz::update {
 namespace {
@@ -162,6 +164,84 @@ TEST(SwapRunWine, WaitsWhileTheProgramIsHeldOpenThenSwaps) {
     EXPECT_EQ(test::read_file(*inst.backup()), old_program());
     ::WaitForSingleObject(pi.hProcess, 10000);
     ::CloseHandle(pi.hProcess);
+}
+
+// Whether a process of that program file name runs now.
+bool process_running(const std::wstring& exe_name) {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more && !found;
+         more = ::Process32NextW(snapshot, &entry))
+        found = ::lstrcmpiW(entry.szExeFile, exe_name.c_str()) == 0;
+    ::CloseHandle(snapshot);
+    return found;
+}
+
+// An environment variable changed for the processes started meanwhile, and put back.
+class ScopedVariable {
+  public:
+    ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+        wchar_t old[32767];
+        const DWORD n = ::GetEnvironmentVariableW(name, old, 32767);
+        if (n > 0 && n < 32767)
+            old_ = std::wstring(old, n);
+        ::SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~ScopedVariable() { ::SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const wchar_t* name_;
+    std::optional<std::wstring> old_;
+};
+
+TEST(SwapRunWine, AttemptsWaitWithoutPingOnThePathOrAtAll) {
+    // While the program is held, the script waits between its attempts: with the system's
+    // ping, whatever PATH says, and with the updater itself where no ping can run.
+    const struct {
+        const char* what;
+        bool system_ping_gone;
+        const wchar_t* waiter;
+    } cases[] = {
+        {"no ping on PATH", false, L"ping.exe"},
+        {"no ping anywhere", true, L"VUZure_zidarivozi.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst("VOG erp");
+        // The updater as the script names it: the program itself, in the installation.
+        const fs::path updater = inst.app / "VUZure_zidarivozi.exe";
+        fs::copy_file(VUZURE_UPDATER, updater);
+        std::optional<HeldOpen> held(std::in_place, inst.app / "VOG.exe");
+        ASSERT_TRUE(held->ok());
+        test::CurrentDir here(inst.work);
+        {
+            const fs::path empty = inst.dir.path() / "empty";
+            fs::create_directories(empty);
+            ScopedVariable path(L"PATH", empty.wstring());
+            std::optional<ScopedVariable> system_root;
+            if (c.system_ping_gone)
+                system_root.emplace(L"SystemRoot", empty.wstring());
+            write_and_start_swap_script(inst.ctx, utf8(updater));
+        }
+
+        EXPECT_TRUE(wait_until([&] { return process_running(c.waiter); }));
+        EXPECT_TRUE(fs::exists(inst.work / kBatchScriptName)); // still trying
+        EXPECT_FALSE(inst.backup());
+        held.reset();
+
+        ASSERT_TRUE(inst.script_gone());
+        EXPECT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); }));
+        EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program());
+        ASSERT_TRUE(inst.backup());
+        EXPECT_EQ(test::read_file(*inst.backup()), old_program());
+        EXPECT_TRUE(wait_until([&] { return !process_running(c.waiter); }));
+    }
 }
 
 TEST(SwapRunWine, TakenBackupNameGivesUpLeavingEverythingInPlace) {
