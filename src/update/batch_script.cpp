@@ -139,8 +139,12 @@ std::string batch_script(const SwapScriptInput& in) {
     // the system folder whatever PATH says; where even that cannot run, the updater waits
     // (/W), so that the attempts stay a second apart and never race through their count.
     line(":Espera");
-    line("\"%SystemRoot%\\System32\\ping.exe\" -n 2 127.0.0.1 >nul 2>&1 && goto :eof");
-    line("ping -n 2 127.0.0.1 >nul 2>&1 && goto :eof");
+    // Not "&& goto :eof": Wine's interpreter leaves the subroutine when the command before
+    // "&&" cannot be found.
+    line("\"%SystemRoot%\\System32\\ping.exe\" -n 2 127.0.0.1 >nul 2>&1");
+    line("if not errorlevel 1 goto :eof");
+    line("ping -n 2 127.0.0.1 >nul 2>&1");
+    line("if not errorlevel 1 goto :eof");
     if (!in.updater_path.empty())
         line("\"" + percent_doubled(in.updater_path) + "\" /W");
     line("goto :eof");

@@ -200,48 +200,31 @@ class ScopedVariable {
     std::optional<std::wstring> old_;
 };
 
-TEST(SwapRunWine, AttemptsWaitWithoutPingOnThePathOrAtAll) {
-    // While the program is held, the script waits between its attempts: with the system's
-    // ping, whatever PATH says, and with the updater itself where no ping can run.
-    const struct {
-        const char* what;
-        bool system_ping_gone;
-        const wchar_t* waiter;
-    } cases[] = {
-        {"no ping on PATH", false, L"ping.exe"},
-        {"no ping anywhere", true, L"VUZure_zidarivozi.exe"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Installation inst("VOG erp");
-        // The updater as the script names it: the program itself, in the installation.
-        const fs::path updater = inst.app / "VUZure_zidarivozi.exe";
-        fs::copy_file(VUZURE_UPDATER, updater);
-        std::optional<HeldOpen> held(std::in_place, inst.app / "VOG.exe");
-        ASSERT_TRUE(held->ok());
-        test::CurrentDir here(inst.work);
-        {
-            const fs::path empty = inst.dir.path() / "empty";
-            fs::create_directories(empty);
-            ScopedVariable path(L"PATH", empty.wstring());
-            std::optional<ScopedVariable> system_root;
-            if (c.system_ping_gone)
-                system_root.emplace(L"SystemRoot", empty.wstring());
-            write_and_start_swap_script(inst.ctx, utf8(updater));
-        }
-
-        EXPECT_TRUE(wait_until([&] { return process_running(c.waiter); }));
-        EXPECT_TRUE(fs::exists(inst.work / kBatchScriptName)); // still trying
-        EXPECT_FALSE(inst.backup());
-        held.reset();
-
-        ASSERT_TRUE(inst.script_gone());
-        EXPECT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); }));
-        EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program());
-        ASSERT_TRUE(inst.backup());
-        EXPECT_EQ(test::read_file(*inst.backup()), old_program());
-        EXPECT_TRUE(wait_until([&] { return !process_running(c.waiter); }));
+TEST(SwapRunWine, AttemptsWaitWithPingWhenPathHoldsNone) {
+    // While the program is held, the script waits between its attempts with the system's ping,
+    // whatever PATH says. (Where even that cannot run it starts the updater with /W; Wine gives
+    // every new process its own SystemRoot again, so that case cannot be staged here.)
+    Installation inst("VOG erp");
+    std::optional<HeldOpen> held(std::in_place, inst.app / "VOG.exe");
+    ASSERT_TRUE(held->ok());
+    test::CurrentDir here(inst.work);
+    {
+        const fs::path empty = inst.dir.path() / "empty";
+        fs::create_directories(empty);
+        ScopedVariable path(L"PATH", empty.wstring());
+        write_and_start_swap_script(inst.ctx, utf8(inst.work / "updater.exe"));
     }
+
+    EXPECT_TRUE(wait_until([&] { return process_running(L"ping.exe"); }));
+    EXPECT_TRUE(fs::exists(inst.work / kBatchScriptName)); // still trying
+    EXPECT_FALSE(inst.backup());
+    held.reset();
+
+    ASSERT_TRUE(inst.script_gone());
+    EXPECT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); }));
+    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program());
+    ASSERT_TRUE(inst.backup());
+    EXPECT_EQ(test::read_file(*inst.backup()), old_program());
 }
 
 TEST(SwapRunWine, TakenBackupNameGivesUpLeavingEverythingInPlace) {
