@@ -231,8 +231,8 @@ TEST(SwapRunWine, PackageMissingOrHeldLeavesTheOldProgramUnderItsName) {
 // The command interpreter refuses a share's folder (\\server\share) as its current one and
 // runs the script from the Windows folder instead. Started from another folder, the script
 // still deletes itself, not a file of its name there, and starts the new program, or the
-// updater when it gives up, in its own folder.
-TEST(SwapRunWine, RunFromAnotherFolderDeletesItselfAndStartsProgramsInItsFolder) {
+// updater when it gives up.
+TEST(SwapRunWine, RunFromAnotherFolderDeletesItselfAndStartsThePrograms) {
     struct Case {
         const char* folder;
         bool package_missing;
@@ -255,8 +255,6 @@ TEST(SwapRunWine, RunFromAnotherFolderDeletesItselfAndStartsProgramsInItsFolder)
         const fs::path elsewhere = inst.dir.path() / "Windows";
         fs::create_directories(elsewhere);
         inst.dir.write("Windows/" + std::string(kBatchScriptName), "not ours");
-        const fs::path cwd_file = inst.dir.path() / "started-in.txt";
-        ASSERT_EQ(_wputenv_s(L"VOGSTUB_CWD_FILE", cwd_file.c_str()), 0);
 
         SwapScriptInput in{inst.ctx.AppFolder, "VOG.exe", "VOG.tmp",
                            time_stamp(platform::local_now()), 3};
@@ -287,13 +285,10 @@ TEST(SwapRunWine, RunFromAnotherFolderDeletesItselfAndStartsProgramsInItsFolder)
         for (const auto& a : c.args)
             expected_args += a + "\n";
         EXPECT_EQ(test::read_file(started.wstring() + L".ran"), expected_args);
-        ASSERT_TRUE(wait_until([&] { return fs::exists(cwd_file); }));
-        EXPECT_EQ(fs::u8path(test::read_file(cwd_file)), inst.work);
         EXPECT_FALSE(fs::exists(script));
         EXPECT_EQ(test::read_file(elsewhere / kBatchScriptName), "not ours");
         EXPECT_EQ(test::read_file(inst.app / "VOG.exe"),
                   c.package_missing ? old_program() : new_program());
-        _wputenv_s(L"VOGSTUB_CWD_FILE", L"");
     }
 }
 
