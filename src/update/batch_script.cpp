@@ -43,12 +43,23 @@ void check_path(const std::string& path, const char* what) {
 std::string in_code_page(const std::string& text, const SwapScriptInput& in) {
     if (auto bytes = platform::to_oem_code_page(text))
         return *bytes;
-    for (const std::string* name :
-         {&in.AppFolder, &in.TargetExe, &in.PackageName, &in.updater_path, &in.log_file})
+    for (const std::string* name : {&in.AppFolder, &in.TargetExe, &in.PackageName, &in.updater_path,
+                                    &in.log_file, &in.script_folder})
         if (!platform::to_oem_code_page(*name))
             throw Error("O nome \"" + *name +
                         "\" tem caracteres que o script de atualização não pode conter");
     throw Error("O script de atualização não pode ser escrito no código de página do sistema");
+}
+
+// The folder for "start /D": no separator before the closing quote, which a program
+// reading its command line by the system's rules takes for a quote inside the text; at a
+// drive's root "C:\." instead, since "C:" alone names that drive's current folder.
+std::string start_folder(const std::string& folder) {
+    if (folder.empty() || folder.back() != '\\')
+        return folder;
+    if (folder.size() == 3 && folder[1] == ':')
+        return folder + ".";
+    return folder.substr(0, folder.size() - 1);
 }
 
 } // namespace
@@ -57,6 +68,7 @@ std::string batch_script(const SwapScriptInput& in) {
     check_path(in.AppFolder, "A pasta do programa");
     check_path(in.updater_path, "O caminho do atualizador");
     check_path(in.log_file, "O arquivo de registro");
+    check_path(in.script_folder, "A pasta do script de atualização");
     check_file_name(in.TargetExe);
     check_file_name(in.PackageName);
 
@@ -72,6 +84,12 @@ std::string batch_script(const SwapScriptInput& in) {
     const std::string in_temp = "\"" + folder + "TEMP\\" + downloaded + "\"";
     const std::string moved = "\"" + folder + package + "\"";
     const std::string tries = std::to_string(in.attempts);
+    // Programs the script starts get the folder it was started in as their current one,
+    // wherever the command interpreter itself runs.
+    const std::string start_in =
+        in.script_folder.empty()
+            ? std::string()
+            : "/D \"" + percent_doubled(start_folder(in.script_folder)) + "\" ";
 
     std::string s;
     auto line = [&s](const std::string& text) { s += text + "\r\n"; };
@@ -86,7 +104,7 @@ std::string batch_script(const SwapScriptInput& in) {
         // The updater starts with the environment the script had, not the counter.
         line("endlocal");
         if (!in.updater_path.empty())
-            line("start \"\" \"" + percent_doubled(in.updater_path) + "\" /F " +
+            line("start \"\" " + start_in + "\"" + percent_doubled(in.updater_path) + "\" /F " +
                  std::to_string(static_cast<int>(why)));
         line("goto Fim");
     };
@@ -116,7 +134,7 @@ std::string batch_script(const SwapScriptInput& in) {
     // expand the percent signs of the folder a second time. "/wait" keeps the script
     // until the program ends, as "call" did, and the empty title stops the quoted path
     // from being taken for the window's title.
-    line("start \"\" /wait " + program);
+    line("start \"\" " + start_in + "/wait " + program);
     line("goto Fim");
     line(":SemPacote");
     note("desistencia: pacote ausente em TEMP; programa nao alterado");
@@ -149,10 +167,13 @@ std::string batch_script(const SwapScriptInput& in) {
         line("\"" + percent_doubled(in.updater_path) + "\" /W");
     line("goto :eof");
     line(":Fim");
-    // The script's own name, in the folder it runs in: it is started there whatever the
-    // updater's current directory. Not "%~f0": Wine's interpreter expands the percent signs
-    // of the substituted path once more, and a folder with "%" would keep the script.
-    line("del \"%~nx0\"");
+    // The script's full path, written out: not "%~f0", whose percent signs Wine's
+    // interpreter expands once more, so that a folder with "%" would keep the script.
+    // Without a folder, the script's own name, in the folder it runs in.
+    if (in.script_folder.empty())
+        line("del \"%~nx0\"");
+    else
+        line("del \"" + percent_doubled(in.script_folder) + kBatchScriptName + "\"");
     return in_code_page(s, in);
 }
 

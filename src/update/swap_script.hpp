@@ -47,6 +47,12 @@ struct SwapScriptInput {
     // The verified package's name in TEMP, this run's own; empty means
     // downloaded_package_name(PackageName).
     std::string package_in_temp;
+    // The full path of the folder the script is written to, ending with the separator. The
+    // script then deletes itself and starts programs there by that path: the command
+    // interpreter refuses a share's folder (\\server\share) as its current one and runs
+    // the script from the Windows folder instead. Empty: the script's own name, in the
+    // folder it runs in.
+    std::string script_folder;
 };
 
 // The Windows command script, CR LF after every line, in the OEM code page, the one the

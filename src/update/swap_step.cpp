@@ -4,6 +4,7 @@
 #include "core/text.hpp"
 #include "core/utf8_path.hpp"
 #include "log/update_log.hpp"
+#include "platform/ansi_code_page.hpp"
 #include "platform/file_attributes.hpp"
 #include "platform/local_time.hpp"
 #include "platform/output_file.hpp"
@@ -35,6 +36,24 @@ std::string script_text(const SwapScriptInput& in) {
     return batch_dialect() ? batch_script(in) : shell_script(in);
 }
 
+// The full path of the folder the script is written to (the current directory), when a
+// batch script can name it; empty otherwise, and the script goes by its own name there.
+std::string script_folder() {
+    if (!batch_dialect())
+        return std::string();
+    std::error_code ec;
+    const std::string script =
+        path_utf8(std::filesystem::absolute(utf8_path(kBatchScriptName), ec));
+    const auto slash = script.find_last_of('\\');
+    if (ec || slash == std::string::npos)
+        return std::string();
+    const std::string folder = script.substr(0, slash + 1);
+    for (unsigned char c : folder)
+        if (c < 32 || c == '"')
+            return std::string();
+    return platform::to_oem_code_page(folder) ? folder : std::string();
+}
+
 SwapScriptInput script_input(const RunContext& ctx, const std::string& exe_path,
                              const std::string& log_file) {
     SwapScriptInput in;
@@ -44,6 +63,7 @@ SwapScriptInput script_input(const RunContext& ctx, const std::string& exe_path,
     in.stamp = time_stamp(platform::local_now());
     in.updater_path = exe_path;
     in.log_file = log_file;
+    in.script_folder = script_folder();
     return in;
 }
 

@@ -4,6 +4,7 @@
 # swap script renames and moves there. The share's folder has a blank and accents. One case
 # a row:
 #   drive  a mapped drive letter (a drive of Wine's dosdevices)
+#   unc    a UNC path, \\servidor\vog (Wine's dosdevices/unc/servidor/vog)
 E2E_BUILD=${1:?linux build folder}
 WINDOWS_EXE=${2:?the Windows program}
 . "$(dirname "$0")/windows_db-lib.sh"
@@ -23,6 +24,7 @@ trap cleanup EXIT
 # case | the program as the user starts it, from the share's root (the folder the link names)
 CASES=(
   'drive|S:\VOG erp\VUZure_zidarivozi.exe'
+  'unc|\\servidor\vog\VOG erp\VUZure_zidarivozi.exe'
 )
 
 run_case() {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
+#include <vector>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <tlhelp32.h>
@@ -287,6 +288,70 @@ TEST(SwapRunWine, PackageMissingOrHeldLeavesTheOldProgramUnderItsName) {
         }
         const std::string noted = test::read_file(inst.work / "swap.log");
         EXPECT_NE(noted.find(c.log_line), std::string::npos) << noted;
+    }
+}
+
+// The command interpreter refuses a share's folder (\\server\share) as its current one and
+// runs the script from the Windows folder instead. Started from another folder, the script
+// still deletes itself, not a file of its name there, and starts the new program, or the
+// updater when it gives up.
+TEST(SwapRunWine, RunFromAnotherFolderDeletesItselfAndStartsThePrograms) {
+    struct Case {
+        const char* folder;
+        bool package_missing;
+        const char* started;           // the stand-in the script starts
+        std::vector<std::string> args; // the arguments it gets
+    };
+    const Case cases[] = {
+        {"VOG erp", false, "VOG.exe", {}},
+        {"100% VOG", false, "VOG.exe", {}},
+        {"100% VOG", true, "updater.exe", {"/F", "2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.package_missing ? ", package missing" : ""));
+        Installation inst(c.folder, std::string(c.folder) + " cwd");
+        if (c.package_missing)
+            fs::remove(inst.app / "TEMP" / "VOG.tmp");
+        const fs::path updater = inst.work / "updater.exe";
+        fs::copy_file(VUZURE_STUB_OLD, updater);
+        // Where the interpreter runs, with a file of the script's name that must stay.
+        const fs::path elsewhere = inst.dir.path() / "Windows";
+        fs::create_directories(elsewhere);
+        inst.dir.write("Windows/" + std::string(kBatchScriptName), "not ours");
+
+        SwapScriptInput in{inst.ctx.AppFolder, "VOG.exe", "VOG.tmp",
+                           time_stamp(platform::local_now()), 3};
+        in.updater_path = utf8(updater);
+        in.script_folder = utf8(inst.work) + "\\";
+        const fs::path script = inst.work / kBatchScriptName;
+        {
+            test::CurrentDir here(inst.work);
+            write_script_file(kBatchScriptName, batch_script(in));
+        }
+        wchar_t system[MAX_PATH];
+        ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
+        const std::wstring interpreter = std::wstring(system) + L"\\cmd.exe";
+        std::wstring command =
+            L"\"" + interpreter + L"\" /d /s /c \"\"" + script.wstring() + L"\"\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(::CreateProcessW(interpreter.c_str(), command.data(), nullptr, nullptr, FALSE,
+                                     CREATE_NO_WINDOW, nullptr, elsewhere.c_str(), &si, &pi));
+        ::CloseHandle(pi.hThread);
+        EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+        ::CloseHandle(pi.hProcess);
+
+        const fs::path started = (c.package_missing ? inst.work : inst.app) / c.started;
+        ASSERT_TRUE(wait_until([&] { return fs::exists(started.wstring() + L".ran"); }));
+        std::string expected_args;
+        for (const auto& a : c.args)
+            expected_args += a + "\n";
+        EXPECT_EQ(test::read_file(started.wstring() + L".ran"), expected_args);
+        EXPECT_FALSE(fs::exists(script));
+        EXPECT_EQ(test::read_file(elsewhere / kBatchScriptName), "not ours");
+        EXPECT_EQ(test::read_file(inst.app / "VOG.exe"),
+                  c.package_missing ? old_program() : new_program());
     }
 }
 

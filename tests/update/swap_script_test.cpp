@@ -122,6 +122,37 @@ TEST(BatchScript, BytesForTheExamples) {
     }
 }
 
+TEST(BatchScript, NamesItsFolderWhereTheInterpreterMayRunElsewhere) {
+    struct Case {
+        const char* script_folder;
+        const char* start_in; // the "/D" argument
+        const char* del;
+    } cases[] = {
+        {"\\\\servidor\\vog\\VOG erp\\", "/D \"\\\\servidor\\vog\\VOG erp\"",
+         "del \"\\\\servidor\\vog\\VOG erp\\ATUALIZA.bat\""},
+        {"\\\\servidor\\vog\\", "/D \"\\\\servidor\\vog\"",
+         "del \"\\\\servidor\\vog\\ATUALIZA.bat\""},
+        {"C:\\100%VOG\\", "/D \"C:\\100%%VOG\"", "del \"C:\\100%%VOG\\ATUALIZA.bat\""},
+        // No separator before the closing quote, and not the drive's current folder.
+        {"C:\\", "/D \"C:\\.\"", "del \"C:\\ATUALIZA.bat\""},
+    };
+    for (const auto& c : cases) {
+        SwapScriptInput in{"\\\\servidor\\vog\\VOG erp\\", "VOG.exe", "VOG.tmp", "20220201_0905"};
+        in.updater_path = "\\\\servidor\\vog\\VOG erp\\VUZure_zidarivozi.exe";
+        in.script_folder = c.script_folder;
+        const std::string script = batch_script(in);
+        const std::string start_in = c.start_in;
+        EXPECT_TRUE(holds_lines_in_order(
+            script,
+            crlf_lines({"start \"\" " + start_in + " /wait \"\\\\servidor\\vog\\VOG erp\\VOG.exe\"",
+                        "start \"\" " + start_in +
+                            " \"\\\\servidor\\vog\\VOG erp\\VUZure_zidarivozi.exe\" /F 2"})))
+            << script;
+        EXPECT_TRUE(script.ends_with(std::string(c.del) + "\r\n")) << script;
+        EXPECT_EQ(script.find("%~"), std::string::npos) << script;
+    }
+}
+
 TEST(BatchScript, WritesTheFolderInTheOemCodePage) {
     // The command interpreter reads a batch file in the OEM code page (850 in pt_BR, 437 in the
     // US); both hold these letters at the same bytes.

@@ -1,8 +1,10 @@
 #include "platform/module_path.hpp"
 
 #include "core/error.hpp"
+#include "platform/win32/plain_path.hpp"
 #include "platform/win32/wide_text.hpp"
 
+#include <utility>
 #include <windows.h>
 
 namespace vuz::platform {
@@ -17,7 +19,9 @@ std::string module_file_name() {
             throw Error("O caminho do programa não pôde ser lido");
         if (n < buffer.size()) {
             buffer.resize(n);
-            return win32::from_wide(buffer);
+            // The folder taken from it ends up in a command script, which the command
+            // interpreter reads only in the plain form.
+            return win32::from_wide(win32::plain_path_form(std::move(buffer)));
         }
         buffer.resize(buffer.size() * 2);
     }
