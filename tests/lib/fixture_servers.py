@@ -51,7 +51,7 @@ def launch(name, argv, work):
         proc = subprocess.Popen(argv, stdin=devnull, stdout=out, stderr=subprocess.STDOUT,
                                 start_new_session=True)
     values = {}
-    deadline = time.time() + 20
+    deadline = time.time() + 120  # a guard only: a loaded machine starts Python slowly
     while time.time() < deadline:
         with open(out_path) as f:
             for line in f:
@@ -68,6 +68,9 @@ def launch(name, argv, work):
 
 
 def start(state):
+    # A start that runs again before its stop (`ctest --repeat` repeats the setup in place)
+    # would otherwise leave the servers it started before running, with no one to stop them.
+    stop(state)
     work = state + ".d"
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)

@@ -17,7 +17,7 @@ import signal
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import ActiveDTP, DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -41,6 +41,23 @@ class CutDTPHandler(DTPHandler):
         return sent
 
 
+class HandOverActiveDTP(ActiveDTP):
+    """Forgets the descriptor number of the data socket once it is handed to the transfer.
+
+    pyftpdlib 1.5.7 keeps that number and unregisters it again from the shared event loop
+    when the session ends. By then the number may belong to another session's control
+    connection, which then never reads another command: with several clients at once (the
+    tests run in parallel, the stations scenarios start together), one of them waits for a
+    reply to a command the server never read.
+    """
+
+    def handle_connect(self):
+        try:
+            super().handle_connect()
+        finally:
+            self._fileno = None  # handle_connect has already unregistered it
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("root")
@@ -57,6 +74,7 @@ def main():
     handler = FTPHandler
     handler.authorizer = auth
     handler.banner = "pyftpdlib ready."
+    handler.active_dtp = HandOverActiveDTP
     if args.cut_after is not None:
         CutDTPHandler.cut_after = args.cut_after
         handler.dtp_handler = CutDTPHandler

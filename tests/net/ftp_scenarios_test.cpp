@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using vuz::net::FtpClient;
 using namespace vuz::test;
@@ -98,6 +99,11 @@ struct SessionCase {
     const char* account;
     bool passive;
 };
+
+// Names the case in CTest's list by its server and mode rather than by its bytes.
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.server << (c.passive ? " passive" : " active");
+}
 
 class FtpSession : public FtpScenario, public ::testing::WithParamInterface<SessionCase> {};
 
