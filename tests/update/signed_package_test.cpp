@@ -70,6 +70,9 @@ TEST_F(UpdateRun, OnlyAPackageSignedForItsNameAndVersionIsSwapped) {
         {"no signature file", a, good, std::nullopt,
          "o pacote VOG.tmp foi recusado: a assinatura VOG.tmp.sig não foi encontrada (o servidor "
          "FTP não a tem)."},
+        // Never more than 4 KiB of it in TEMP.
+        {"a signature file of megabytes", a, good, std::string(3 * 1024 * 1024, 'x'),
+         "o arquivo VOG.tmp.sig passa de 4 KiB; não é uma assinatura."},
         {"an empty signature file", a, good, std::string(),
          "o pacote VOG.tmp foi recusado: a assinatura VOG.tmp.sig está vazia."},
         {"base64 garbage in ReleaseKeys", "chave?", good, sig,
