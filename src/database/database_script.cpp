@@ -124,12 +124,14 @@ bool run_database_script(ErpDatabase& db, const RunContext& ctx, const Settings&
     const bool names_script = ctx.BaseTag.substr(0, 4) == "BASE";
     try {
         net::HttpClient http([&events] { events.pump(); });
-        // The script's name is resolved against this file's address. Nothing reads this copy,
-        // so it is not verified here; the self-check verifies the one it reads.
-        const std::string updater_version_url = settings.UpdateSite + "vVURuderevorod.ini";
+        // The script's name is resolved against this file's address. It is verified as every
+        // file of the site is: with ReleaseKeys, nothing unverified reaches the window.
+        const std::string updater_version_file = "vVURuderevorod.ini";
+        const std::string updater_version_url = settings.UpdateSite + updater_version_file;
         http.BodyLimit = net::http_version_file_limit;
         http.Deadline = settings.NetworkTimeout;
-        events.version_file(http.Get(updater_version_url));
+        events.version_file(
+            release::fetch_release_text(http, updater_version_url, updater_version_file, settings));
         if (!names_script) {
             log::record("Script do banco: a tag \"" + ctx.BaseTag + "\" não começa com BASE");
             return true;

@@ -289,12 +289,17 @@ TEST_F(Script, WithReleaseKeysOnlyAScriptSignedUnderItsNameRuns) {
         std::string published;
         std::optional<std::string> signature;
         bool runs;
+        // The updater's version file as published; its signature is of 1.0.0.5.
+        std::string updater_version = "1.0.0.5\r\n";
     } cases[] = {
         {"signed", script, openssl_signature("vBASE202007.ini", script), true},
         {"one byte changed", tampered, openssl_signature("vBASE202007.ini", script), false},
         {"signed as another tag's script", script, openssl_signature("vBASE202006.ini", script),
          false},
         {"no signature", script, std::nullopt, false},
+        // The updater's version file, fetched again by this step, is verified as well.
+        {"the updater's version file changed", script, openssl_signature("vBASE202007.ini", script),
+         false, "1.0.0.6\r\n"},
     };
     settings.ReleaseKeys = vuz::test::signing_fixture_text("key-a.b64");
     for (const auto& c : cases) {
@@ -303,6 +308,9 @@ TEST_F(Script, WithReleaseKeysOnlyAScriptSignedUnderItsNameRuns) {
         std::filesystem::remove(site.path() / "vBASE202007.ini.sig");
         if (c.signature)
             site.write("vBASE202007.ini.sig", *c.signature);
+        site.write("vVURuderevorod.ini.sig",
+                   openssl_signature("vVURuderevorod.ini", "1.0.0.5\r\n"));
+        site.write("vVURuderevorod.ini", c.updater_version);
         events = vuz::test::RecordingDatabaseEvents();
         erp = vuz::db::make_erp_database();
         run(c.published);
