@@ -15,7 +15,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <thread>
 #include <vector>
 #include <windows.h>
 // After windows.h, which it needs.
@@ -135,6 +134,21 @@ TEST(SwapRunWine, TheScriptRunsByItsOwnPathNeverOneBesideTheRunningProgram) {
     EXPECT_TRUE(fs::exists(planted)); // never run, so never deleted either
 }
 
+// Whether a process of that program file name runs now.
+bool process_running(const std::wstring& exe_name) {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more && !found;
+         more = ::Process32NextW(snapshot, &entry))
+        found = ::lstrcmpiW(entry.szExeFile, exe_name.c_str()) == 0;
+    ::CloseHandle(snapshot);
+    return found;
+}
+
 TEST(SwapRunWine, WaitsWhileTheProgramIsHeldOpenThenSwaps) {
     Installation inst("VOG erp");
     // The installed program still running, and its file held open for a few seconds.
@@ -152,7 +166,8 @@ TEST(SwapRunWine, WaitsWhileTheProgramIsHeldOpenThenSwaps) {
 
     test::CurrentDir here(inst.work);
     write_and_start_swap_script(inst.ctx, utf8(inst.work / "updater.exe"));
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    // The script has failed to move the held program once and waits between attempts.
+    EXPECT_TRUE(wait_until([&] { return process_running(L"ping.exe"); }));
     EXPECT_TRUE(fs::exists(inst.work / kBatchScriptName)); // still waiting
     EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), old_program());
     EXPECT_FALSE(inst.backup());
@@ -165,21 +180,6 @@ TEST(SwapRunWine, WaitsWhileTheProgramIsHeldOpenThenSwaps) {
     EXPECT_EQ(test::read_file(*inst.backup()), old_program());
     ::WaitForSingleObject(pi.hProcess, 10000);
     ::CloseHandle(pi.hProcess);
-}
-
-// Whether a process of that program file name runs now.
-bool process_running(const std::wstring& exe_name) {
-    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return false;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    bool found = false;
-    for (BOOL more = ::Process32FirstW(snapshot, &entry); more && !found;
-         more = ::Process32NextW(snapshot, &entry))
-        found = ::lstrcmpiW(entry.szExeFile, exe_name.c_str()) == 0;
-    ::CloseHandle(snapshot);
-    return found;
 }
 
 // An environment variable changed for the processes started meanwhile, and put back.
