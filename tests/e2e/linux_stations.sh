@@ -16,7 +16,6 @@ demo_setup "$E2E_BUILD/e2e/linux_stations_$SCENARIO" "$E2E_BUILD"
 export VUZURE_FTP_MODE=passive
 stations_counter_table
 updater=./VUZure_zidarivozi
-busy='Já existe uma atualização em andamento nesta pasta'
 
 case $SCENARIO in
 five)
@@ -76,19 +75,7 @@ killed)
   ;;
 one-folder)
   stations_script 1
-  ids="1 2 3"
-  for id in $ids; do station_start "$id" "$DEMO_INSTALL" "$updater"; done
-  station_wait_ready $ids
-  for id in $ids; do station_press "$id" Atualizar; done
-  for id in $ids; do station_finish "$id" 300; done
-  wait_until_quiet 120 || fail "the swap script did not end"
-  swapped=0 told=0
-  for id in $ids; do
-    grep -q '^Status: Desconectado!' "${STATION_OUT[$id]}" && swapped=$((swapped + 1))
-    grep -q "^Error box .*$busy" "${STATION_OUT[$id]}" && told=$((told + 1))
-  done
-  expect_eq "$swapped" 1 "runs that downloaded and swapped"
-  expect_eq "$told" 2 "runs told that an update is running in the folder"
+  stations_race_one_folder 120 "$updater"
   expect_eq "$("$E2E_BUILD/tools/vuzure-pe-version" "$DEMO_INSTALL/VOG.exe")" 1.0.0.6 "VOG.exe"
   expect_eq "$(backups_in "$DEMO_INSTALL")" 1 "backups"
   expect_eq "$(ls -A "$DEMO_INSTALL/TEMP")" "" "TEMP"

@@ -56,6 +56,26 @@ station_finish() {
   cat "${STATION_OUT[$id]}"
 }
 
+# stations_race_one_folder QUIET_SECONDS COMMAND...: three runs of COMMAND in $DEMO_INSTALL,
+# released together once every window is up. One must download and swap; the other two must
+# be told that an update is already running in the folder.
+stations_race_one_folder() {
+  local quiet=$1 id swapped=0 told=0
+  shift
+  local busy='Já existe uma atualização em andamento nesta pasta'
+  for id in 1 2 3; do station_start "$id" "$DEMO_INSTALL" "$@"; done
+  station_wait_ready 1 2 3
+  for id in 1 2 3; do station_press "$id" Atualizar; done # the barrier: all windows were up
+  for id in 1 2 3; do station_finish "$id" 300; done
+  wait_until_quiet "$quiet" || fail "the swap script did not end"
+  for id in 1 2 3; do
+    grep -q '^Status: Desconectado!' "${STATION_OUT[$id]}" && swapped=$((swapped + 1))
+    grep -q "^Error box .*$busy" "${STATION_OUT[$id]}" && told=$((told + 1))
+  done
+  expect_eq "$swapped" 1 "runs that downloaded and swapped"
+  expect_eq "$told" 2 "runs told that an update is running in the folder"
+}
+
 # The demo's database with a counter the version's script raises.
 stations_counter_table() {
   demo_isql "$DEMO_FB_SERVER:$DEMO_DB" >/dev/null <<SQL

@@ -9,23 +9,8 @@ WINDOWS_EXE=${2:?the Windows program}
 trap demo_teardown EXIT
 DEMO_MODULE=modulo DEMO_UPDATER=$WINDOWS_EXE demo_setup "$E2E_BUILD/e2e/windows_one_folder" "$E2E_BUILD"
 export VUZURE_FTP_MODE=passive
-busy='Já existe uma atualização em andamento nesta pasta'
 
-ids="1 2 3"
-for id in $ids; do
-  station_start "$id" "$DEMO_INSTALL" "$E2E_ROOT/scripts/lib/wine-run" ./VUZure_zidarivozi.exe /c modulo.tmp vmodulo.ini modulo.exe
-done
-station_wait_ready $ids
-for id in $ids; do station_press "$id" Atualizar; done # the barrier: all windows were up
-for id in $ids; do station_finish "$id" 300; done
-wait_until_quiet 180 || fail "the swap script did not end"
-swapped=0 told=0
-for id in $ids; do
-  grep -q '^Status: Desconectado!' "${STATION_OUT[$id]}" && swapped=$((swapped + 1))
-  grep -q "^Error box .*$busy" "${STATION_OUT[$id]}" && told=$((told + 1))
-done
-expect_eq "$swapped" 1 "runs that downloaded and swapped"
-expect_eq "$told" 2 "runs told that an update is running in the folder"
+stations_race_one_folder 180 "$E2E_ROOT/scripts/lib/wine-run" ./VUZure_zidarivozi.exe /c modulo.tmp vmodulo.ini modulo.exe
 expect_eq "$("$E2E_BUILD/tools/vuzure-pe-version" "$DEMO_INSTALL/modulo.exe")" 1.0.0.6 "modulo.exe"
 expect_eq "$(find "$DEMO_INSTALL" -maxdepth 1 -name 'modulo2*.exe' | wc -l)" 1 "backups"
 expect_eq "$(ls -A "$DEMO_INSTALL/TEMP")" "" "TEMP"

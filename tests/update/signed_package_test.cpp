@@ -80,34 +80,10 @@ TEST_F(UpdateRun, OnlyAPackageSignedForItsNameAndVersionIsSwapped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << c.package;
-        fs::remove(ftp_root / "VOG.tmp.sig");
-        if (c.signature)
-            std::ofstream(ftp_root / "VOG.tmp.sig", std::ios::binary) << *c.signature;
-        std::ofstream(app / "Fiscal.exe", std::ios::binary) << "old program";
-        fresh_events();
         settings.ReleaseKeys = c.keys;
         ctx.PublishedVersion = 1006;
-        start(Peer::Pyftpdlib);
-
-        if (std::string(c.message).empty()) {
-            run();
-            ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
-            EXPECT_EQ(test::read_file(app / "Fiscal.exe"), c.package);
-        } else {
-            try {
-                run();
-                ADD_FAILURE() << "no failure";
-            } catch (const Error& e) {
-                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-            }
-            expect_stopped_run();
-            EXPECT_FALSE(fs::exists(app / "TEMP" / "VOG.tmp"));
-            EXPECT_FALSE(fs::exists(app / "TEMP" / "VOG.tmp.sig"));
-            EXPECT_EQ(test::read_file(app / "Fiscal.exe"), "old program");
-        }
-        session.disconnect();
-        peer.reset();
+        expect_package_swapped_or_refused(c.package, "VOG.tmp.sig", c.signature, c.message,
+                                          [&] { start(Peer::Pyftpdlib); });
     }
 }
 

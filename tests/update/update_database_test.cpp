@@ -8,7 +8,26 @@
 namespace vuz::update {
 namespace {
 
-TEST_F(UpdateRun, DatabaseScriptRunsOnlyWhenTheTagDiffersExactly) {
+// A site whose script for BASE/0002 sets FONE, its HTTP server, the database login, and a
+// package on the FTP server: all a run of the main program needs but its database.
+class DatabaseUpdateRun : public UpdateRun {
+  protected:
+    test::TempDir site;
+    std::optional<test::FixtureProcess> http;
+
+    void SetUp() override {
+        site.write("vVURuderevorod.ini", "1005");
+        site.write("vBASE0002.ini", "update pr010 set fone = '5511999990000'\r\n\r\nFIM\r\n");
+        http.emplace(test::start_http_site(site.path()));
+        settings.UpdateSite = "http://127.0.0.1:" + std::to_string(http->port()) + "/";
+        settings.DbUser = "SYSDBA";
+        settings.DbPassword = test::test_db_password();
+        std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(1000);
+        start(Peer::Pyftpdlib);
+    }
+};
+
+TEST_F(DatabaseUpdateRun, DatabaseScriptRunsOnlyWhenTheTagDiffersExactly) {
     struct Case {
         const char* stored;
         const char* fone_after; // the script sets FONE
@@ -18,15 +37,6 @@ TEST_F(UpdateRun, DatabaseScriptRunsOnlyWhenTheTagDiffersExactly) {
         {"base/0002", "5511999990000", "BASE/0002"},
         {"BASE/0001", "5511999990000", "BASE/0002"},
     };
-    test::TempDir site;
-    site.write("vVURuderevorod.ini", "1005");
-    site.write("vBASE0002.ini", "update pr010 set fone = '5511999990000'\r\n\r\nFIM\r\n");
-    test::FixtureProcess http = test::start_http_site(site.path());
-    settings.UpdateSite = "http://127.0.0.1:" + std::to_string(http.port()) + "/";
-    settings.DbUser = "SYSDBA";
-    settings.DbPassword = test::test_db_password();
-    std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(1000);
-    start(Peer::Pyftpdlib);
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -75,7 +85,7 @@ struct OtherStation {
     }
 };
 
-TEST_F(UpdateRun, AStationThatFindsTheScriptLockHeldWaitsAndThenGoesOnAsTheTagSays) {
+TEST_F(DatabaseUpdateRun, AStationThatFindsTheScriptLockHeldWaitsAndThenGoesOnAsTheTagSays) {
     enum class Other { FinishesTheScript, DiesMidScript, NeverEnds, UserCloses };
     struct Case {
         const char* name;
@@ -96,15 +106,6 @@ TEST_F(UpdateRun, AStationThatFindsTheScriptLockHeldWaitsAndThenGoesOnAsTheTagSa
         {"the user closes the window while waiting", Other::UserCloses, nullptr, "BASE/0001", false,
          nullptr},
     };
-    test::TempDir site;
-    site.write("vVURuderevorod.ini", "1005");
-    site.write("vBASE0002.ini", "update pr010 set fone = '5511999990000'\r\n\r\nFIM\r\n");
-    test::FixtureProcess http = test::start_http_site(site.path());
-    settings.UpdateSite = "http://127.0.0.1:" + std::to_string(http.port()) + "/";
-    settings.DbUser = "SYSDBA";
-    settings.DbPassword = test::test_db_password();
-    std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package_bytes(1000);
-    start(Peer::Pyftpdlib);
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -106,6 +106,46 @@ class UpdateRun : public ::testing::Test {
         EXPECT_TRUE(events.pauses.empty());
         EXPECT_EQ(events.closes, 0);
     }
+
+    // One case of a package table: `package` served with the file `beside_name` next to it
+    // (its text, or no such file) and the old program in place, then a run with `start_peer`.
+    // An empty `message` means the package must be swapped in; any other, that the run fails
+    // with an error holding it, keeping the old program and leaving neither file in TEMP.
+    // Returns the error's text, "" when there was none.
+    std::string expect_package_swapped_or_refused(const std::string& package,
+                                                  const std::string& beside_name,
+                                                  const std::optional<std::string>& beside,
+                                                  const std::string& message,
+                                                  const std::function<void()>& start_peer) {
+        std::ofstream(ftp_root / ctx.PackageName, std::ios::binary) << package;
+        fs::remove(ftp_root / beside_name);
+        if (beside)
+            std::ofstream(ftp_root / beside_name, std::ios::binary) << *beside;
+        std::ofstream(app / ctx.TargetExe, std::ios::binary) << "old program";
+        fresh_events();
+        start_peer();
+        std::string error;
+        if (message.empty()) {
+            run();
+            EXPECT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
+            EXPECT_EQ(test::read_file(app / ctx.TargetExe), package);
+        } else {
+            try {
+                run();
+                ADD_FAILURE() << "no failure";
+            } catch (const Error& e) {
+                error = e.what();
+                EXPECT_NE(error.find(message), std::string::npos) << error;
+            }
+            expect_stopped_run();
+            EXPECT_FALSE(fs::exists(app / "TEMP" / ctx.PackageName));
+            EXPECT_FALSE(fs::exists(app / "TEMP" / beside_name));
+            EXPECT_EQ(test::read_file(app / ctx.TargetExe), "old program");
+        }
+        session.disconnect();
+        peer.reset();
+        return error;
+    }
 };
 
 } // namespace vuz::update

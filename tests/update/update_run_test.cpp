@@ -259,37 +259,17 @@ TEST_F(UpdateRun, PackageFailingACheckIsRemovedAndNothingIsSwapped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << c.package;
-        fs::remove(ftp_root / "VOG.tmp.sha256");
-        if (c.checksum_file)
-            std::ofstream(ftp_root / "VOG.tmp.sha256", std::ios::binary) << *c.checksum_file;
-        std::ofstream(app / "Fiscal.exe", std::ios::binary) << "old program";
-        fresh_events();
         ctx.PublishedVersion = c.published;
-        if (c.server_options.empty())
-            start(Peer::Pyftpdlib);
-        else
-            start(Peer::FaultServer, c.server_options);
-
-        if (std::string(c.message).empty()) {
-            run();
-            ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
-            EXPECT_EQ(test::read_file(app / "Fiscal.exe"), c.package);
-        } else {
-            try {
-                run();
-                ADD_FAILURE() << "no failure";
-            } catch (const Error& e) {
-                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-                EXPECT_TRUE(std::string(e.what()).starts_with("Atualização cancelada: "));
-            }
-            expect_stopped_run();
-            EXPECT_FALSE(fs::exists(app / "TEMP" / "VOG.tmp"));
-            EXPECT_FALSE(fs::exists(app / "TEMP" / "VOG.tmp.sha256"));
-            EXPECT_EQ(test::read_file(app / "Fiscal.exe"), "old program");
+        const std::string error = expect_package_swapped_or_refused(
+            c.package, "VOG.tmp.sha256", c.checksum_file, c.message, [&] {
+                if (c.server_options.empty())
+                    start(Peer::Pyftpdlib);
+                else
+                    start(Peer::FaultServer, c.server_options);
+            });
+        if (!std::string(c.message).empty()) {
+            EXPECT_TRUE(error.starts_with("Atualização cancelada: ")) << error;
         }
-        session.disconnect();
-        peer.reset();
     }
 }
 
