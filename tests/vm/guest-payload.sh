@@ -5,7 +5,8 @@
 #   guest.env     the updater's settings as the guest reaches the host (10.0.2.2)
 #   install       the path of the installation folder, below the scenario's folder
 #   client        which gds32.dll goes beside the program: stdcall, cdecl, pe64 or none
-#   kind          text (a whole run through the text front-end) or window (a picture)
+#   kind          text (a whole run through the text front-end), window (a picture of the
+#                 window) or running (a whole run in the window, with its frames)
 # and gets guest.out (the program's output) and finally guest-done; /share/guest-times gets
 # the seconds each step took.
 set -uo pipefail
@@ -84,47 +85,109 @@ run_text() {
   echo "---- status $status" >>"$out"
 }
 
-# shoot_window SCENARIO DIR: the program of folder DIR in its window; SCENARIO/screen.xwd is
-# the screen, with the window's place as a "geometry WxH+X+Y" line in SCENARIO/guest.out,
-# taken once the window is up, the site has served the version file (SCENARIO/http.log) and two pictures
-# a second apart are alike (the version check's result has been drawn).
-shoot_window() {
+# open_window SCENARIO DIR: starts the program of folder DIR in its window and waits until the
+# window is up, the site has served the version file (SCENARIO/http.log) and two pictures a
+# second apart are alike (the version check's result has been drawn). Sets window_pid and
+# window_id (empty when the window did not come up); the window's place goes to
+# SCENARIO/guest.out as a "geometry WxH+X+Y" line and the settled screen to /tmp/frame.xwd.
+open_window() {
   local scenario=$1 dir=$2
   local out="$scenario/guest.out"
   (cd "$dir" && exec timeout 900 wine ./VUZure_zidarivozi.exe >"$out" 2>&1) &
-  local pid=$! id=""
-  while kill -0 "$pid" 2>/dev/null; do
-    id=$(xdotool search --onlyvisible --name '^VOG erp \[Atualizador do Sistema\]$' 2>/dev/null | head -1)
-    [ -n "$id" ] && break
+  window_pid=$! window_id=""
+  while kill -0 "$window_pid" 2>/dev/null; do
+    window_id=$(xdotool search --onlyvisible --name '^VOG erp \[Atualizador do Sistema\]$' 2>/dev/null | head -1)
+    [ -n "$window_id" ] && break
     sleep 0.5
   done
-  if [ -z "$id" ]; then
+  if [ -z "$window_id" ]; then
     say "the window did not come up"
     return
   fi
-  echo "window $id" >>"$out"
-  xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+  echo "window $window_id" >>"$out"
+  xwininfo -id "$window_id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
     /Width:/ { w = $NF } /Height:/ { h = $NF } END { printf "geometry %dx%d+%d+%d\n", w, h, x, y }' >>"$out"
-  while kill -0 "$pid" 2>/dev/null && ! grep -q '^/vVUZure.ini ' "$scenario/http.log" 2>/dev/null; do
+  while kill -0 "$window_pid" 2>/dev/null && ! grep -q '^/vVUZure.ini ' "$scenario/http.log" 2>/dev/null; do
     sleep 0.5
   done
   # The pointer, which Xvfb draws into the screen, goes out of the picture.
   xdotool mousemove 1023 767
+  settle_screen "$out"
+}
+
+# settle_screen OUT: waits until two pictures of the screen a second apart are alike (at most
+# a minute), the last one left in /tmp/frame.xwd; each picture's sum goes to OUT.
+settle_screen() {
   local previous="" current n=0
-  while kill -0 "$pid" 2>/dev/null && ((n < 60)); do
+  while kill -0 "$window_pid" 2>/dev/null && ((n < 60)); do
     sleep 1
     n=$((n + 1))
     cp /tmp/fb/Xvfb_screen0 /tmp/frame.xwd
     current=$(md5sum </tmp/frame.xwd | cut -c1-32)
-    echo "frame $n: $current" >>"$out"
-    if [ "$current" = "$previous" ]; then
-      cp /tmp/frame.xwd "$scenario/screen.xwd"
-      break
-    fi
+    echo "frame $n: $current" >>"$1"
+    [ "$current" = "$previous" ] && return
     previous=$current
   done
+}
+
+# shoot_window SCENARIO DIR: SCENARIO/screen.xwd is the screen once the window has settled.
+shoot_window() {
+  local scenario=$1
+  open_window "$@"
+  [ -n "$window_id" ] || return
+  cp /tmp/frame.xwd "$scenario/screen.xwd"
   wineserver -k
-  wait "$pid"
+  wait "$window_pid"
+}
+
+# run_window SCENARIO DIR: a whole update in the window. Once the offer is drawn, Return
+# presses "Atualizar" (it has the focus); then every change of the screen is kept, compressed,
+# as SCENARIO/frames/frame-NNN.xwd.gz until the window closes. Return is pressed again only
+# while the screen stays as it was: once the run has begun "Fechar" has the focus, and Return
+# would cancel it.
+run_window() {
+  local scenario=$1
+  local out="$scenario/guest.out"
+  open_window "$@"
+  [ -n "$window_id" ] || return
+  local settled tries=0 waited
+  # Focus first, and a settled screen after it: a focus drawn late must not pass for the press.
+  xdotool windowfocus "$window_id" 2>/dev/null
+  settle_screen "$out"
+  settled=$(md5sum </tmp/frame.xwd | cut -c1-32)
+  while [ "$(md5sum </tmp/fb/Xvfb_screen0 | cut -c1-32)" = "$settled" ]; do
+    if ((tries == 3)) || ! kill -0 "$window_pid" 2>/dev/null; then
+      say "\"Atualizar\" did not start the update"
+      wineserver -k
+      wait "$window_pid"
+      return
+    fi
+    tries=$((tries + 1))
+    xdotool key --window "$window_id" Return
+    echo "pressed Return" >>"$out"
+    waited=0
+    while ((waited < 40)) && [ "$(md5sum </tmp/fb/Xvfb_screen0 | cut -c1-32)" = "$settled" ]; do
+      sleep 0.5
+      waited=$((waited + 1))
+    done
+  done
+  mkdir -p "$scenario/frames"
+  local previous="" current n=0
+  while kill -0 "$window_pid" 2>/dev/null && xwininfo -id "$window_id" >/dev/null 2>&1 && ((n < 300)); do
+    cp /tmp/fb/Xvfb_screen0 /tmp/frame.xwd
+    current=$(md5sum </tmp/frame.xwd | cut -c1-32)
+    if [ "$current" != "$previous" ]; then
+      gzip -1 -c /tmp/frame.xwd >"$(printf '%s/frames/frame-%03d.xwd.gz' "$scenario" "$n")"
+      n=$((n + 1))
+      previous=$current
+    fi
+    sleep 0.3
+  done
+  echo "frames $n" >>"$out"
+  wait "$window_pid"
+  echo "---- status $?" >>"$out"
+  # The swap script the program started ends before the scenario does.
+  timeout 300 wineserver -w
 }
 
 while read -r name; do
@@ -147,6 +210,7 @@ while read -r name; do
     case $(cat "$dir/kind") in
       text) run_text "$install" "$dir/guest.out" ;;
       window) shoot_window "$dir" "$install" ;;
+      running) run_window "$dir" "$install" ;;
     esac
   )
   rm -rf "${dir:?}/$relative"
