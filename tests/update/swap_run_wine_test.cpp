@@ -69,6 +69,17 @@ struct Installation {
     bool script_gone() const {
         return wait_until([&] { return !fs::exists(work / kBatchScriptName); });
     }
+    // The end of a whole swap: the script gone, the new program under its name and started,
+    // the old one in the dated backup, nothing left in TEMP.
+    void expect_swapped() const {
+        ASSERT_TRUE(script_gone());
+        EXPECT_TRUE(wait_until([&] { return fs::exists(app / "VOG.exe.ran"); }));
+        EXPECT_EQ(test::read_file(app / "VOG.exe"), new_program());
+        EXPECT_FALSE(fs::exists(app / "TEMP" / "VOG.tmp"));
+        const auto kept = backup();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(test::read_file(*kept), old_program());
+    }
 };
 
 // A handle that keeps the file open without delete sharing: the file cannot be renamed.
@@ -97,14 +108,8 @@ TEST(SwapRunWine, ReplacesTheProgramKeepsABackupRunsTheNewOneAndDeletesItself) {
         Installation inst(folder, std::string(folder) + " cwd");
         test::CurrentDir here(inst.work);
         write_and_start_swap_script(inst.ctx, utf8(inst.work / "updater.exe"));
-
-        ASSERT_TRUE(inst.script_gone()) << folder;
-        EXPECT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); })) << folder;
-        EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program()) << folder;
-        EXPECT_FALSE(fs::exists(inst.app / "TEMP" / "VOG.tmp")) << folder;
-        auto backup = inst.backup();
-        ASSERT_TRUE(backup) << folder;
-        EXPECT_EQ(test::read_file(*backup), old_program()) << folder;
+        SCOPED_TRACE(folder);
+        inst.expect_swapped();
     }
 }
 
@@ -127,9 +132,7 @@ TEST(SwapRunWine, TheScriptRunsByItsOwnPathNeverOneBesideTheRunningProgram) {
 
     test::CurrentDir here(inst.work);
     write_and_start_swap_script(inst.ctx, utf8(inst.work / "updater.exe"));
-    ASSERT_TRUE(inst.script_gone());
-    EXPECT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); }));
-    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program());
+    inst.expect_swapped();
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_TRUE(fs::exists(planted)); // never run, so never deleted either
 }
@@ -173,11 +176,7 @@ TEST(SwapRunWine, WaitsWhileTheProgramIsHeldOpenThenSwaps) {
     EXPECT_FALSE(inst.backup());
     held.release();
 
-    ASSERT_TRUE(inst.script_gone());
-    EXPECT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); }));
-    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program());
-    ASSERT_TRUE(inst.backup());
-    EXPECT_EQ(test::read_file(*inst.backup()), old_program());
+    inst.expect_swapped();
     ::WaitForSingleObject(pi.hProcess, 10000);
     ::CloseHandle(pi.hProcess);
 }
@@ -221,11 +220,7 @@ TEST(SwapRunWine, AttemptsWaitWithPingWhenPathHoldsNone) {
     EXPECT_FALSE(inst.backup());
     held.reset();
 
-    ASSERT_TRUE(inst.script_gone());
-    EXPECT_TRUE(wait_until([&] { return fs::exists(inst.app / "VOG.exe.ran"); }));
-    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program());
-    ASSERT_TRUE(inst.backup());
-    EXPECT_EQ(test::read_file(*inst.backup()), old_program());
+    inst.expect_swapped();
 }
 
 TEST(SwapRunWine, TakenBackupNameGivesUpLeavingEverythingInPlace) {
@@ -251,10 +246,7 @@ TEST(SwapRunWine, AccentedFolderIsSwapped) {
     Installation inst("Café Ñ");
     test::CurrentDir here(inst.work);
     write_and_start_swap_script(inst.ctx, utf8(inst.work / "updater.exe"));
-    ASSERT_TRUE(inst.script_gone());
-    EXPECT_EQ(test::read_file(inst.app / "VOG.exe"), new_program());
-    ASSERT_TRUE(inst.backup());
-    EXPECT_EQ(test::read_file(*inst.backup()), old_program());
+    inst.expect_swapped();
 }
 
 TEST(SwapRunWine, PackageMissingOrHeldLeavesTheOldProgramUnderItsName) {
