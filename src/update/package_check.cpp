@@ -102,15 +102,14 @@ void verify_package(const PackageFacts& facts) {
             throw Error(kCancelled + "o pacote " + facts.package_name +
                         " não traz um número de versão.");
         }
-        // The version file publishes a number, and versions are compared as numbers: the
-        // package's is shown as one too, so that the two can be read side by side.
-        // With keys only the published version itself is accepted.
-        const std::string versions = std::to_string(version) + ", " +
-                                     (facts.keys ? "não a publicada" : "anterior à publicada") +
-                                     ", " + std::to_string(facts.published_version) + ".";
-        if ((facts.keys && version != facts.published_version) || version < facts.published_version)
+        // With keys only the published version itself is accepted. The version file
+        // publishes a number, and versions are compared as numbers: the package's is shown
+        // as one too, so that the two can be read side by side.
+        if (facts.keys ? version != facts.published_version : version < facts.published_version)
             throw Error(kCancelled + "o pacote " + facts.package_name + " tem a versão " +
-                        versions);
+                        std::to_string(version) + ", " +
+                        (facts.keys ? "não a publicada" : "anterior à publicada") + ", " +
+                        std::to_string(facts.published_version) + ".");
         log::record("Verificação do pacote: versão " + std::to_string(version) + ", publicada " +
                     std::to_string(facts.published_version));
     }
