@@ -173,7 +173,8 @@ run_window() {
   done
   mkdir -p "$scenario/frames"
   local previous="" current n=0
-  while kill -0 "$window_pid" 2>/dev/null && xwininfo -id "$window_id" >/dev/null 2>&1 && ((n < 300)); do
+  while kill -0 "$window_pid" 2>/dev/null && ((n < 300)) &&
+    xwininfo -id "$window_id" 2>/dev/null | grep -q 'Map State: IsViewable'; do
     cp /tmp/fb/Xvfb_screen0 /tmp/frame.xwd
     current=$(md5sum </tmp/frame.xwd | cut -c1-32)
     if [ "$current" != "$previous" ]; then
