@@ -15,13 +15,16 @@
 #include "startup/log_file_choice.hpp"
 #include "startup/swap_failure_notice.hpp"
 #include "startup/swap_wait.hpp"
+#include "update/swap_recovery.hpp"
 #include "window/window_application.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -83,13 +86,11 @@ int main(int argc, char** argv) {
     app.SetTitle(vuz::kApplicationTitle);
 
     // Started again by a swap script that gave up: one box, then the end.
-    if (auto notice = vuz::swap_failure_notice(vuz::program_arguments(argc, argv))) {
-        app.ShowException(*notice);
-        return 1;
-    }
+    const auto notice = vuz::swap_failure_notice(vuz::program_arguments(argc, argv));
 
     std::string exe_path;
     vuz::Settings settings;
+    std::string startup_error;
     try {
         // Both can fail before any window exists (a path too long to read, a bad setting):
         // the user gets the reason, never an abort.
@@ -99,13 +100,19 @@ int main(int argc, char** argv) {
         // runs and the program it starts inherit everything else.
         vuz::platform::remove_environment_variables(vuz::is_secret_variable);
     } catch (const std::exception& e) {
-        // Without its settings or folder the updater knows no site to ask: say why, stop.
-        app.ShowException(e.what());
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        startup_error = e.what();
     }
 
-    {
+    // Before anything else: a swap that a power cut or a killed process left unfinished is
+    // completed or undone, so that a whole program stands under its name. A script that gave
+    // up (/F) is still ending as it starts the updater: its lock is waited for a moment.
+    std::vector<std::string> recovered;
+    if (!exe_path.empty())
+        recovered = vuz::update::finish_interrupted_swap(folder_of(exe_path),
+                                                         notice ? std::chrono::milliseconds(10000)
+                                                                : std::chrono::milliseconds(0));
+
+    if (startup_error.empty()) {
         vuz::log::SecretScrubber secrets;
         for (const std::string& secret : vuz::secret_settings(settings))
             secrets.add(secret);
@@ -116,6 +123,22 @@ int main(int argc, char** argv) {
         vuz::log::open(log_file.path, std::move(secrets));
         if (!log_file.warning.empty())
             vuz::log::record(log_file.warning);
+        for (const std::string& line : recovered)
+            vuz::log::record(line);
+    } else {
+        for (const std::string& line : recovered)
+            std::fprintf(stderr, "%s\n", line.c_str());
+    }
+
+    if (notice) {
+        app.ShowException(*notice);
+        return 1;
+    }
+    if (!startup_error.empty()) {
+        // Without its settings or folder the updater knows no site to ask: say why, stop.
+        app.ShowException(startup_error);
+        std::fprintf(stderr, "%s\n", startup_error.c_str());
+        return 1;
     }
 
     // Keys that cannot be read refuse every update: nothing is fetched unverified instead.

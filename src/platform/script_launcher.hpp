@@ -2,6 +2,7 @@
 // Starts the swap script as a process of its own, without a window, that outlives the
 // updater: the script replaces the target program only after the updater has ended.
 #include "platform/folder_lock.hpp"
+#include "platform/held_file.hpp"
 
 #include <string>
 
@@ -16,7 +17,10 @@ ScriptDialect script_dialect();
 // by that path alone, never by a search of the program's folder or PATH. False when the
 // system could not start it. With `keep`, the script's process holds that folder lock too
 // until it ends (on POSIX systems as descriptor 3, which the script closes for the programs
-// it starts); the programs it starts never get it.
-bool start_script_hidden(const std::string& script_path, const FolderLock* keep = nullptr);
+// it starts); the programs it starts never get it. `let_go` is released once the script's
+// process exists and before its first line runs: the package the script moves stays held
+// until the script is there to take it over.
+bool start_script_hidden(const std::string& script_path, const FolderLock* keep = nullptr,
+                         HeldFile* let_go = nullptr);
 
 } // namespace vuz::platform

@@ -44,7 +44,7 @@ std::string in_code_page(const std::string& text, const SwapScriptInput& in) {
     if (auto bytes = platform::to_oem_code_page(text))
         return *bytes;
     for (const std::string* name : {&in.AppFolder, &in.TargetExe, &in.PackageName, &in.updater_path,
-                                    &in.log_file, &in.script_folder})
+                                    &in.log_file, &in.script_folder, &in.journal})
         if (!platform::to_oem_code_page(*name))
             throw Error("O nome \"" + *name +
                         "\" tem caracteres que o script de atualização não pode conter");
@@ -69,6 +69,7 @@ std::string batch_script(const SwapScriptInput& in) {
     check_path(in.updater_path, "O caminho do atualizador");
     check_path(in.log_file, "O arquivo de registro");
     check_path(in.script_folder, "A pasta do script de atualização");
+    check_path(in.journal, "O registro da troca");
     check_file_name(in.TargetExe);
     check_file_name(in.PackageName);
 
@@ -100,6 +101,17 @@ std::string batch_script(const SwapScriptInput& in) {
             line(">>\"" + percent_doubled(in.log_file) + "\" echo %date% %time% " +
                  echo_text(text));
     };
+    // Redirection first, as for the notes; a line cut short by a power cut is ignored when
+    // the record is read.
+    auto step = [&](const std::string& name) {
+        if (!in.journal.empty())
+            line(">>\"" + percent_doubled(in.journal) + "\" echo passo=" + name);
+    };
+    // The folder holds a whole program again: nothing is left for the next start to end.
+    auto journal_done = [&] {
+        if (!in.journal.empty())
+            line("del \"" + percent_doubled(in.journal) + "\" >nul 2>&1");
+    };
     auto give_up = [&](SwapFailure why) {
         // The updater starts with the environment the script had, not the counter.
         line("endlocal");
@@ -122,11 +134,14 @@ std::string batch_script(const SwapScriptInput& in) {
     line("rename " + program + " \"" + backup + "\"");
     line("if Exist " + program + " goto Label1");
     note("programa renomeado para " + backup_plain);
+    step("renomeado");
     // The download wrote the package under its ".tmp" name.
     line("Move " + in_temp + " " + moved);
     line("if not exist " + moved + " goto Restaura");
+    step("movido");
     line("RENAME " + moved + " \"" + target + "\"");
     line("if not exist " + program + " goto Restaura");
+    journal_done();
     note("pacote colocado no lugar de " + in.TargetExe);
     note("novo programa iniciado");
     line("endlocal");
@@ -137,9 +152,11 @@ std::string batch_script(const SwapScriptInput& in) {
     line("start \"\" " + start_in + "/wait " + program);
     line("goto Fim");
     line(":SemPacote");
+    journal_done();
     note("desistencia: pacote ausente em TEMP; programa nao alterado");
     give_up(SwapFailure::PackageMissing);
     line(":EmUso");
+    journal_done();
     note("desistencia: programa em uso por 30 minutos; programa nao alterado");
     give_up(SwapFailure::ProgramInUse);
     line(":Restaura");
@@ -147,6 +164,7 @@ std::string batch_script(const SwapScriptInput& in) {
     line("if not exist \"" + folder + backup + "\" goto SemCopia");
     line("rename \"" + folder + backup + "\" \"" + target + "\"");
     line("if not exist " + program + " goto SemCopia");
+    journal_done();
     note("desistencia: pacote nao pode ser colocado; programa anterior restaurado");
     give_up(SwapFailure::BackupRestored);
     line(":SemCopia");

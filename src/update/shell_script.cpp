@@ -35,12 +35,23 @@ std::string shell_script(const SwapScriptInput& in) {
     line("movido=" + quoted(dir + in.PackageName));
     line("atualizador=" + quoted(in.updater_path));
     line("registro=" + quoted(in.log_file));
+    line("diario=" + quoted(in.journal));
     line("anota() {");
     line("    [ -z \"$registro\" ] || printf '%s %s\\n' \"$(date '+%Y-%m-%d %H:%M:%S')\" \"$1\" "
          ">>\"$registro\"");
     line("}");
-    // The updater, started again, tells the user why the update was not completed.
+    // The swap's record gets each step reached; a line cut short is ignored when read.
+    line("passo() {");
+    line("    [ -z \"$diario\" ] || printf 'passo=%s\\n' \"$1\" >>\"$diario\"");
+    line("}");
+    // The folder holds a whole program again: nothing is left for the next start to end.
+    line("diario_feito() {");
+    line("    [ -z \"$diario\" ] || rm -f -- \"$diario\"");
+    line("}");
+    // The updater, started again, tells the user why the update was not completed. A record
+    // is kept only when no whole program could be put back (code 4).
     line("desiste() {");
+    line("    [ \"$1\" = " + code(SwapFailure::BackupNotRestored) + " ] || diario_feito");
     line("    anota \"$2\"");
     line("    exec 3>&-");
     line("    rm -f -- \"$0\"");
@@ -71,10 +82,12 @@ std::string shell_script(const SwapScriptInput& in) {
         "    if [ ! -e \"$copia\" ] && [ ! -L \"$copia\" ] && mv -f -- \"$alvo\" \"$copia\"; then");
     line("        renomeado=1");
     line("        anota \"programa renomeado para $copia\"");
+    line("        passo renomeado");
     line("    fi");
     line("done");
     line("colocado=0");
     line("if mv -f -T -- \"$pacote\" \"$movido\"; then");
+    line("    passo movido");
     line("    if [ \"$movido\" = \"$alvo\" ] || mv -f -T -- \"$movido\" \"$alvo\"; then");
     line("        colocado=1");
     line("    else");
@@ -91,6 +104,7 @@ std::string shell_script(const SwapScriptInput& in) {
     line("fi");
     // The downloaded file's mode would drop the program's run permission.
     line("[ \"$renomeado\" = 0 ] || chmod --reference=\"$copia\" -- \"$alvo\" 2>/dev/null");
+    line("diario_feito");
     line("anota \"pacote colocado no lugar de $alvo\"");
     line("if [ -f \"$alvo\" ] && [ -x \"$alvo\" ]; then");
     line("    anota 'novo programa iniciado'");

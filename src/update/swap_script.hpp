@@ -53,6 +53,10 @@ struct SwapScriptInput {
     // the script from the Windows folder instead. Empty: the script's own name, in the
     // folder it runs in.
     std::string script_folder;
+    // The swap's record (swap_journal.hpp), full path: the script appends each step it
+    // reaches and deletes the record once the folder holds a whole program again, old or
+    // new. Empty: no record is kept.
+    std::string journal;
 };
 
 // The Windows command script, CR LF after every line, in the OEM code page, the one the

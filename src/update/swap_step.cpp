@@ -6,17 +6,21 @@
 #include "log/update_log.hpp"
 #include "platform/ansi_code_page.hpp"
 #include "platform/file_attributes.hpp"
+#include "platform/file_sha256.hpp"
 #include "platform/local_time.hpp"
 #include "platform/output_file.hpp"
 #include "platform/script_launcher.hpp"
 #include "update/package_download.hpp"
+#include "update/swap_journal.hpp"
 #include "update/swap_names.hpp"
+#include "update/swap_recovery.hpp"
 #include "update/swap_script.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -87,34 +91,52 @@ std::string run_id(const std::string& stamp) {
     return id;
 }
 
-// Gives the verified package its run's own name in TEMP. A package that is gone or cannot
-// be renamed keeps its name, for the script to find missing or unmovable as before.
-std::string claim_package(const RunContext& ctx, const std::string& stamp) {
-    const std::string temp =
-        ctx.AppFolder + "TEMP" + static_cast<char>(std::filesystem::path::preferred_separator);
-    const std::string downloaded = downloaded_package_name(ctx.PackageName);
-    const std::string own = run_package_name(ctx.PackageName, run_id(stamp));
-    std::error_code ec;
-    std::filesystem::rename(utf8_path(temp + downloaded), utf8_path(temp + own), ec);
-    if (ec) {
-        log::record("Pacote: " + downloaded + " fica com o seu nome em TEMP: " + ec.message());
-        return downloaded;
-    }
-    log::record("Pacote: " + downloaded + " verificado passa a " + own + " em TEMP");
-    return own;
-}
-
-void give_back_package(const RunContext& ctx, const std::string& own) {
-    const std::string temp =
-        ctx.AppFolder + "TEMP" + static_cast<char>(std::filesystem::path::preferred_separator);
-    const std::string downloaded = downloaded_package_name(ctx.PackageName);
-    if (own == downloaded)
-        return;
-    std::error_code ignored;
-    std::filesystem::rename(utf8_path(temp + own), utf8_path(temp + downloaded), ignored);
+std::string temp_folder(const RunContext& ctx) {
+    return ctx.AppFolder + "TEMP" + static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
 } // namespace
+
+ClaimedPackage::ClaimedPackage(const RunContext& ctx)
+    : temp_(temp_folder(ctx)), downloaded_(downloaded_package_name(ctx.PackageName)) {
+    const std::string own =
+        run_package_name(ctx.PackageName, run_id(time_stamp(platform::local_now())));
+    std::error_code ec;
+    std::filesystem::rename(utf8_path(temp_ + downloaded_), utf8_path(temp_ + own), ec);
+    if (ec) {
+        log::record("Pacote: " + downloaded_ + " fica com o seu nome em TEMP: " + ec.message());
+        name_ = downloaded_;
+    } else {
+        log::record("Pacote: " + downloaded_ + " baixado passa a " + own + " em TEMP");
+        name_ = own;
+    }
+    path_ = temp_ + name_;
+    hold_.hold(path_);
+}
+
+void ClaimedPackage::give_back() noexcept {
+    hold_.release();
+    if (name_ == downloaded_)
+        return;
+    try {
+        std::error_code ec;
+        std::filesystem::rename(utf8_path(path_), utf8_path(temp_ + downloaded_), ec);
+        if (!ec) {
+            name_ = downloaded_;
+            path_ = temp_ + name_;
+        }
+    } catch (...) {
+    }
+}
+
+void ClaimedPackage::discard() noexcept {
+    hold_.release();
+    try {
+        std::error_code ignored;
+        std::filesystem::remove(utf8_path(path_), ignored);
+    } catch (...) {
+    }
+}
 
 void write_script_file(const std::string& file_name, const std::string& bytes) {
     auto out = platform::open_output_file(file_name, platform::WriteMode::Truncate);
@@ -145,8 +167,11 @@ void check_swap_context(const RunContext& ctx, const std::string& exe_path,
     check_file_name(ctx.PackageName);
     // The package passes through the installation folder under its own name: a file of
     // the installation there (ConfigPersonal.ini) would be overwritten, then lost.
+    // The package an interrupted swap of ours left there, as its record shows, is no file of
+    // the installation: the next swap moves over it.
     if (upper_az(ctx.PackageName) != upper_az(ctx.TargetExe) &&
-        taken(ctx.AppFolder + ctx.PackageName))
+        taken(ctx.AppFolder + ctx.PackageName) &&
+        !is_recorded_package(ctx.AppFolder, ctx.PackageName))
         throw Error("O pacote \"" + ctx.PackageName +
                     "\" tem o nome de um arquivo da instalação; nada foi alterado.");
     // Building the text checks the folder, the paths and the code page.
@@ -168,7 +193,7 @@ void check_swap_context(const RunContext& ctx, const std::string& exe_path,
 
 void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_path,
                                  const std::string& log_file,
-                                 const platform::FolderLock* folder_lock) {
+                                 const platform::FolderLock* folder_lock, ClaimedPackage* claimed) {
     // Refused names stop the step before anything is touched.
     check_file_name(ctx.TargetExe);
     check_file_name(ctx.PackageName);
@@ -178,18 +203,35 @@ void write_and_start_swap_script(const RunContext& ctx, const std::string& exe_p
     SwapScriptInput in = script_input(ctx, exe_path, log_file);
     in.backup = free_backup_name(ctx.AppFolder, ctx.TargetExe, in.stamp);
     const std::string name = script_name();
-    in.package_in_temp = claim_package(ctx, in.stamp);
+    std::optional<ClaimedPackage> own;
+    if (!claimed)
+        claimed = &own.emplace(ctx);
+    in.package_in_temp = claimed->name();
     try {
+        // What the package is, so that a start after a power cut knows it again. A package
+        // that is gone has nothing to record: the script meets it missing.
+        SwapJournal journal{ctx.TargetExe, in.backup, claimed->name(), ctx.PackageName, 0, {},
+                            "iniciado"};
+        std::error_code ec;
+        journal.size = std::filesystem::file_size(utf8_path(claimed->path()), ec);
+        if (!ec) {
+            journal.sha256 = platform::file_sha256(claimed->path());
+            in.journal = swap_journal_path(ctx.AppFolder);
+        }
         write_script_file(name, script_text(in));
+        if (!in.journal.empty())
+            write_swap_journal(ctx.AppFolder, journal);
     } catch (...) {
-        give_back_package(ctx, in.package_in_temp);
+        claimed->give_back();
         throw;
     }
     // By its full path: a search would try the updater's own folder first.
     std::error_code ec;
     const std::string script_path = path_utf8(std::filesystem::absolute(utf8_path(name), ec));
-    if (ec || !platform::start_script_hidden(script_path, folder_lock)) {
-        give_back_package(ctx, in.package_in_temp);
+    if (ec || !platform::start_script_hidden(script_path, folder_lock, &claimed->hold())) {
+        if (!in.journal.empty())
+            remove_swap_journal(ctx.AppFolder);
+        claimed->give_back();
         throw Error("O sistema não iniciou o script de atualização \"" + name +
                     "\"; o programa não foi substituído.");
     }

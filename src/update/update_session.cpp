@@ -10,24 +10,10 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace vuz::update {
-
-namespace {
-
-// A package that failed a check must not be left for a later swap to pick up.
-void verify_or_remove(const PackageFacts& facts) {
-    try {
-        verify_package(facts);
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(utf8_path(facts.path), ignored);
-        throw;
-    }
-}
-
-} // namespace
 
 UpdateSession::UpdateSession(UpdateEvents& events, std::unique_ptr<db::ErpDatabase> database)
     : events_(events), ftp_([&events] { events.pump(); }), database_(std::move(database)) {
@@ -46,6 +32,7 @@ void UpdateSession::disconnect() {
 void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
                                const std::string& exe_path) {
     log::record("Atualização: pacote " + ctx.PackageName + ", programa " + ctx.TargetExe);
+    std::optional<ClaimedPackage> claimed;
     try {
         events_.run_started();
 
@@ -69,7 +56,7 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
         events_.transfer_size(0);
 
         PackageFacts facts;
-        facts.path = package_destination(ctx);
+        package_destination(ctx); // refuses a PackageName that is no plain file name
         facts.package_name = ctx.PackageName;
         facts.published_version = ctx.PublishedVersion;
         facts.keys = keys ? &*keys : nullptr;
@@ -84,19 +71,31 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
             facts.signature = std::move(got.signature);
             facts.signature_missing_reason = "o servidor FTP não a tem";
         }
+        // Claimed at once, before any check reads it: the file verified is the file swapped in.
+        claimed.emplace(ctx);
+        facts.path = claimed->path();
         // Nothing irreversible has happened yet: a package that fails here upgrades nothing.
-        verify_or_remove(facts);
+        try {
+            verify_package(facts);
+        } catch (...) {
+            claimed->discard();
+            claimed.reset();
+            throw;
+        }
 
         // A database whose script did not complete keeps the program it has; the next run
         // offers the update again. The step has reported its message.
         if (upper_az(ctx.TargetExe) == "VOG.EXE" && !update_database(ctx, settings)) {
+            claimed->give_back();
             folder_lock_.release();
             log::set_outcome("atualização interrompida: o banco de dados não completou o script; "
                              "o programa antigo fica");
             return;
         }
 
-        write_and_start_swap_script(ctx, exe_path, log::current_path(), &folder_lock_);
+        write_and_start_swap_script(ctx, exe_path, log::current_path(), &folder_lock_, &*claimed);
+        // The script owns the package now; nothing after this may take it back.
+        claimed.reset();
 
         log::set_outcome("atualização concluída; o script de troca segue sozinho");
         events_.pause(3000);
@@ -104,6 +103,8 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
     } catch (const std::exception& e) {
         // The run catches nothing: the failure travels on to whoever shows it, and the log
         // keeps what is shown. A run that stopped lets the next one in.
+        if (claimed)
+            claimed->give_back();
         folder_lock_.release();
         log::record(std::string("Atualização interrompida: ") + e.what());
         log::set_outcome(std::string("atualização interrompida: ") + e.what());

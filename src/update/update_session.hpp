@@ -8,9 +8,11 @@
 #include "net/ftp_client.hpp"
 #include "platform/folder_lock.hpp"
 #include "update/package_download.hpp"
+#include "update/swap_journal.hpp"
 #include "update/update_events.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -41,6 +43,9 @@ class UpdateSession {
     // before it gives up, changing nothing (30 minutes unless set).
     void set_script_lock_wait(std::chrono::milliseconds limit) { script_lock_wait_ = limit; }
 
+    // The most a package may have (kPackageSizeLimit unless set).
+    void set_package_size_limit(int64_t limit) { package_size_limit_ = limit; }
+
     // Ends the FTP session when it is open ("Fechar").
     void disconnect();
 
@@ -52,11 +57,9 @@ class UpdateSession {
     net::FtpClient ftp_;
     std::unique_ptr<db::ErpDatabase> database_;
     std::chrono::milliseconds script_lock_wait_ = std::chrono::minutes(30);
+    int64_t package_size_limit_ = kPackageSizeLimit;
     // Held from "Atualizar" on; the swap script keeps it until it ends.
     platform::FolderLock folder_lock_;
 };
-
-// The lock file in the installation folder that one update run at a time holds.
-inline constexpr const char* kFolderLockName = "VUZure_zidarivozi.lock";
 
 } // namespace vuz::update

@@ -44,7 +44,10 @@ namespace {
 
 } // namespace
 
-bool start_script_hidden(const std::string& script_path, const FolderLock* keep) {
+bool start_script_hidden(const std::string& script_path, const FolderLock* keep, HeldFile* let_go) {
+    // Nothing here shares files the Windows way: holding the package blocks nobody.
+    if (let_go)
+        let_go->release();
     const int keep_fd = keep && keep->held() ? static_cast<int>(keep->native()) : -1;
     // The shell must be there to read the script; a missing one is the only start failure
     // the grandchild could not report back.

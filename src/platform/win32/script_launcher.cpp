@@ -40,7 +40,7 @@ bool hand_on(const FolderLock& lock, HANDLE process) {
 
 } // namespace
 
-bool start_script_hidden(const std::string& script_path, const FolderLock* keep) {
+bool start_script_hidden(const std::string& script_path, const FolderLock* keep, HeldFile* let_go) {
     const std::wstring script = full_path(win32::to_wide(script_path));
     const std::wstring interpreter = command_interpreter();
     const size_t slash = script.find_last_of(L"\\/");
@@ -54,20 +54,25 @@ bool start_script_hidden(const std::string& script_path, const FolderLock* keep)
     // "/s": the outer quotes go, the quoted path stays whole; "/d": no AutoRun commands.
     std::wstring command = L"\"" + interpreter + L"\" /d /s /c \"\"" + target + L"\"\"";
     const bool locked = keep && keep->held();
+    const bool suspended = locked || (let_go && let_go->held());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process{};
-    // With a lock, started suspended, so that the script holds it before its first line runs.
+    // Started suspended when it takes over the lock or the package, so that both are its own
+    // before its first line runs.
     if (!::CreateProcessW(interpreter.c_str(), command.data(), nullptr, nullptr, FALSE,
                           CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP |
-                              (locked ? CREATE_SUSPENDED : 0),
+                              (suspended ? CREATE_SUSPENDED : 0),
                           nullptr, folder.c_str(), &startup, &process))
         return false;
     bool started = true;
-    if (locked) {
+    if (locked)
         started = hand_on(*keep, process.hProcess);
+    if (started && let_go)
+        let_go->release();
+    if (suspended) {
         if (started)
             ::ResumeThread(process.hThread);
         else
