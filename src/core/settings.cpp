@@ -110,7 +110,10 @@ std::chrono::seconds parse_timeout(const std::string& text, const std::string& s
     return std::chrono::seconds(value);
 }
 
-// The value of `key` from the environment or the file, with where it came from.
+// The value of `key` from the environment or the file, with where it came from. A variable
+// holding only blanks counts as unset: "set NAME= " in a batch file, or an empty value a
+// service manager hands down, must not silently replace what the file says (an empty
+// ReleaseKeys would turn verification off).
 std::optional<std::string> optional_value(const Key& key,
                                           const std::map<std::string, std::string>& values,
                                           const EnvironmentLookup& environment,
@@ -119,7 +122,7 @@ std::optional<std::string> optional_value(const Key& key,
     source = "Arquivo de configurações " + path;
     if (auto it = values.find(key.name); it != values.end() && !it->second.empty())
         value = it->second;
-    if (auto env = environment(key.variable); env && !env->empty()) {
+    if (auto env = environment(key.variable); env && !trim_ctl(*env).empty()) {
         value = *env;
         source = "Variável de ambiente " + std::string(key.variable);
     }
@@ -164,14 +167,9 @@ Settings load_settings(const std::string& app_folder, const EnvironmentLookup& e
     Settings settings;
     settings.LogFile = log_file(values, app_folder, environment);
     for (const Key& key : kKeys) {
-        std::optional<std::string> value;
-        std::string source = "Arquivo de configurações " + path;
-        if (auto it = values.find(key.name); it != values.end() && !it->second.empty())
-            value = it->second;
-        if (auto env = environment(key.variable); env && !env->empty()) {
-            value = *env;
-            source = "Variável de ambiente " + std::string(key.variable);
-        }
+        std::string source;
+        const std::optional<std::string> value =
+            optional_value(key, values, environment, path, source);
         if (!value) {
             if (key.required)
                 throw Error("Configuração '" + std::string(key.name) +
@@ -189,15 +187,8 @@ Settings load_settings(const std::string& app_folder, const EnvironmentLookup& e
             throw Error(source + ": 'UpdateSite' deve começar com http:// e terminar com /");
     }
     {
-        std::optional<std::string> mode;
-        std::string source = "Arquivo de configurações " + path;
-        if (auto it = values.find(kFtpModeKey.name); it != values.end() && !it->second.empty())
-            mode = it->second;
-        if (auto env = environment(kFtpModeKey.variable); env && !env->empty()) {
-            mode = *env;
-            source = "Variável de ambiente " + std::string(kFtpModeKey.variable);
-        }
-        if (mode) {
+        std::string source;
+        if (const auto mode = optional_value(kFtpModeKey, values, environment, path, source)) {
             const std::string m = upper_az(*mode);
             if (m == "ACTIVE")
                 settings.FtpMode = FtpModeSetting::Active;

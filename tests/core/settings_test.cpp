@@ -183,4 +183,44 @@ TEST_F(SettingsFile, NetworkTimeoutInSecondsFromFileOrVariable) {
     }
 }
 
+TEST_F(SettingsFile, BlankVariableLeavesTheFileValue) {
+    const std::string file = kComplete + "ReleaseKeys=chaveDoArquivo\nDbUser=ERPFILE\n"
+                                         "FtpMode=passive\nNetworkTimeout=7\n";
+    const struct {
+        const char* variable;
+        const char* value;
+        std::string (*read)(const Settings&);
+        std::string expected;
+    } cases[] = {
+        {"VUZURE_RELEASE_KEYS", "", [](const Settings& s) { return s.ReleaseKeys; },
+         "chaveDoArquivo"},
+        {"VUZURE_RELEASE_KEYS", " ", [](const Settings& s) { return s.ReleaseKeys; },
+         "chaveDoArquivo"},
+        {"VUZURE_RELEASE_KEYS", "\t\r\n \x01", [](const Settings& s) { return s.ReleaseKeys; },
+         "chaveDoArquivo"},
+        {"VUZURE_RELEASE_KEYS", " outra ", [](const Settings& s) { return s.ReleaseKeys; },
+         " outra "},
+        {"VUZURE_DB_USER", "  ", [](const Settings& s) { return s.DbUser; }, "ERPFILE"},
+        {"VUZURE_FTP_HOST", "\t", [](const Settings& s) { return s.FtpHost; }, "127.0.0.1"},
+        {"VUZURE_FTP_MODE", " ",
+         [](const Settings& s) {
+             return std::string(s.FtpMode == FtpModeSetting::Passive ? "P" : "?");
+         },
+         "P"},
+        {"VUZURE_NETWORK_TIMEOUT", " \r\n",
+         [](const Settings& s) { return std::to_string(s.NetworkTimeout.count()); }, "7"},
+    };
+    write(file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "='" + c.value + "'");
+        set_variable(c.variable, c.value);
+        EXPECT_EQ(c.read(load()), c.expected);
+        unset_variable(c.variable);
+    }
+    // Nor does a blank variable stand in for a required value the file lacks.
+    write("UpdateSite=http://x/\nSupportAddress=s\nFtpHost=h\nFtpUser=u\nDbPassword=d\n");
+    set_variable("VUZURE_FTP_PASSWORD", " ");
+    EXPECT_NE(failure().find("'FtpPassword' ausente"), std::string::npos);
+}
+
 } // namespace
