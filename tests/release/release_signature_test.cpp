@@ -164,6 +164,12 @@ std::string hex_bytes(std::string_view hex) {
     return out;
 }
 
+const std::string kOrder = "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551";
+const std::string kOrderMinusOne =
+    "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632550";
+const std::string kOrderPlusOne =
+    "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632552";
+
 TEST(DerEcdsaSignature, ReadsOnlyTheOneDerFormOfRAndS) {
     const std::string sig = test::signing_fixture_text("vVUZure.ini.sig-a");
     std::string with_long_length = sig;
@@ -175,9 +181,8 @@ TEST(DerEcdsaSignature, ReadsOnlyTheOneDerFormOfRAndS) {
     } cases[] = {
         {"made by the openssl command", sig, true},
         {"r 1, s 2", hex_bytes("3006020101020102"), true},
-        {"r 0", hex_bytes("3006020100020102"), true},
         {"a 32-byte value with its high bit, after a zero",
-         hex_bytes("3026022100" + std::string(64, 'f') + "020102"), true},
+         hex_bytes("3026022100" + kOrderMinusOne.substr(0, 62) + "00020102"), true},
         {"empty", "", false},
         {"a byte after it", sig + '\0', false},
         {"truncated", sig.substr(0, sig.size() - 1), false},
@@ -192,6 +197,15 @@ TEST(DerEcdsaSignature, ReadsOnlyTheOneDerFormOfRAndS) {
         {"three INTEGERs", hex_bytes("3009020101020102020103"), false},
         {"a 33-byte value", hex_bytes("3026022101" + std::string(64, '0') + "020102"), false},
         {"another curve's size (P-384)", test::signing_fixture_text("vVUZure.ini.sig-p384"), false},
+        // r and s must lie in 1..n-1, n the order of the P-256 group.
+        {"r 0", hex_bytes("3006020100020102"), false},
+        {"s 0", hex_bytes("3006020101020100"), false},
+        {"r n", hex_bytes("3026022100" + kOrder + "020102"), false},
+        {"s n", hex_bytes("3026020101022100" + kOrder), false},
+        {"r n+1", hex_bytes("3026022100" + kOrderPlusOne + "020102"), false},
+        {"r 2^256-1", hex_bytes("3026022100" + std::string(64, 'f') + "020102"), false},
+        {"r n-1", hex_bytes("3026022100" + kOrderMinusOne + "020102"), true},
+        {"r and s n-1", hex_bytes("3046022100" + kOrderMinusOne + "022100" + kOrderMinusOne), true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(read_der_ecdsa_p256_signature(c.der).has_value(), c.read) << c.what;

@@ -1,5 +1,6 @@
 #include "platform/der/ecdsa_signature_der.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace vuz::platform {
@@ -8,6 +9,19 @@ namespace {
 
 constexpr unsigned char kSequence = 0x30;
 constexpr unsigned char kInteger = 0x02;
+
+// The order n of the P-256 group. A valid r or s lies in 1..n-1; anything else is refused
+// here, so that no adapter hands the system a value whose treatment is the system's choice
+// (an r of n names the same point as an r of 0).
+constexpr std::array<unsigned char, 32> kOrder{
+    0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xBC, 0xE6, 0xFA, 0xAD, 0xA7, 0x17, 0x9E, 0x84, 0xF3, 0xB9, 0xCA, 0xC2, 0xFC, 0x63, 0x25, 0x51};
+
+// Both big-endian and 32 bytes long, so the byte order compares the numbers.
+bool in_group_range(const unsigned char* value) {
+    const bool zero = std::all_of(value, value + 32, [](unsigned char b) { return b == 0; });
+    return !zero && std::lexicographical_compare(value, value + 32, kOrder.begin(), kOrder.end());
+}
 
 // Reads one INTEGER at `at` into the 32 bytes at `out`; moves `at` past it.
 bool read_integer(std::string_view der, std::size_t& at, unsigned char* out) {
@@ -49,6 +63,8 @@ std::optional<std::array<unsigned char, 64>> read_der_ecdsa_p256_signature(std::
     std::size_t at = 2;
     if (!read_integer(der, at, r_s.data()) || !read_integer(der, at, r_s.data() + 32) ||
         at != der.size())
+        return std::nullopt;
+    if (!in_group_range(r_s.data()) || !in_group_range(r_s.data() + 32))
         return std::nullopt;
     return r_s;
 }

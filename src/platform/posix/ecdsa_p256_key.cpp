@@ -1,6 +1,7 @@
 #include "platform/ecdsa_p256_key.hpp"
 
 #include "core/error.hpp"
+#include "platform/der/ecdsa_signature_der.hpp"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -53,7 +54,9 @@ EcdsaP256Key& EcdsaP256Key::operator=(EcdsaP256Key&&) noexcept = default;
 
 bool EcdsaP256Key::verifies(const Sha256Digest& digest, std::string_view der_signature) const {
     ErrorQueueCleared cleared;
-    if (der_signature.empty())
+    // The same reader as the Windows adapter's: r and s out of range, or any other form, are
+    // refused alike in both builds before libcrypto sees them.
+    if (!read_der_ecdsa_p256_signature(der_signature))
         return false;
     std::unique_ptr<EVP_PKEY_CTX, ContextFree> ctx(EVP_PKEY_CTX_new(impl_->key.get(), nullptr));
     if (!ctx || EVP_PKEY_verify_init(ctx.get()) != 1 ||
