@@ -26,13 +26,11 @@ namespace {
 constexpr auto connect_limit = std::chrono::seconds(120);
 constexpr auto accept_limit = std::chrono::seconds(10);
 constexpr auto quit_reply_limit = std::chrono::milliseconds(100);
-// A control line longer than this is no FTP reply; the cap keeps a broken peer from
-// filling memory.
-constexpr size_t max_control_line = 1 << 20;
 constexpr size_t data_chunk = 256 * 1024;
-// A listing or a multi-line reply beyond this is a broken or hostile peer, not a directory.
+// A listing beyond this is a broken or hostile peer, not a directory.
 constexpr size_t max_listing = 16 * 1024 * 1024;
-constexpr size_t max_reply = 16 * 1024 * 1024;
+const std::string reply_too_long =
+    "The FTP server sent a reply longer than " + std::to_string(kMaxFtpReply / 1024) + " KiB.";
 constexpr auto work_interval = detail::busy_pump_interval;
 
 // The connection ended under a running call: by the user (Disconnect) or by the server.
@@ -159,14 +157,15 @@ struct FtpClient::Impl {
                        slice, deadline, mode, ec);
     }
 
-    std::string read_line() {
+    // A line of the reply that must be whole by `deadline`.
+    std::string read_line(Clock::time_point deadline) {
         int gen = generation;
         for (;;) {
             if (auto line = take_line(pending))
                 return std::move(*line);
-            if (pending.size() > max_control_line)
-                server_closed_out_of_step("The FTP server sent a reply line longer than " +
-                                          std::to_string(max_control_line) + " bytes.");
+            // A line of the reply, however it is cut, is no longer than the whole reply.
+            if (pending.size() > kMaxFtpReply)
+                server_closed_out_of_step(reply_too_long);
             error_code ec;
             size_t n = control.read_some(asio::buffer(control_chunk), ec);
             if (!ec) {
@@ -175,8 +174,8 @@ struct FtpClient::Impl {
             }
             if (ec == asio::error::would_block) {
                 error_code wait_ec;
-                const auto result = wait_for(control, tcp::socket::wait_read, idle_slice,
-                                             Clock::now() + self.Limits.reply, wait_ec);
+                const auto result =
+                    wait_for(control, tcp::socket::wait_read, idle_slice, deadline, wait_ec);
                 check_alive(gen);
                 if (result == WaitResult::TimedOut)
                     server_closed_out_of_step("Read timed out.");
@@ -196,14 +195,16 @@ struct FtpClient::Impl {
         throw Error(message);
     }
 
+    // The whole reply must arrive within the reply limit: a server that drips it a byte at a
+    // time, each within the limit, is not waited for longer than one that stays silent.
     FtpReply read_reply() {
+        const auto deadline = Clock::now() + self.Limits.reply;
         size_t total = 0;
         for (;;) {
-            std::string line = read_line();
+            std::string line = read_line(deadline);
             total += line.size() + 2;
-            if (total > max_reply)
-                server_closed_out_of_step("The FTP server sent a reply longer than " +
-                                          std::to_string(max_reply) + " bytes.");
+            if (total > kMaxFtpReply)
+                server_closed_out_of_step(reply_too_long);
             std::optional<FtpReply> reply;
             try {
                 reply = assembler.add_line(line);
@@ -219,9 +220,8 @@ struct FtpClient::Impl {
         for (;;) {
             FtpReply r = read_reply();
             if (!r.preliminary()) {
-                if (self.OnReplyLine)
-                    for (const std::string& line : r.lines)
-                        self.OnReplyLine(line);
+                if (self.OnReply)
+                    self.OnReply(r.lines);
                 return r;
             }
         }
@@ -287,7 +287,7 @@ struct FtpClient::Impl {
     }
 
     [[noreturn]] void refuse_login(const FtpReply& reply) {
-        std::string text = reply.text();
+        std::string text = reply.shown_text();
         self.Disconnect();
         throw Error(text);
     }
@@ -317,7 +317,7 @@ struct FtpClient::Impl {
             return;
         FtpReply r = command("TYPE I");
         if (!r.ok())
-            throw Error(r.text());
+            throw Error(r.shown_text());
         type_image = true;
     }
 
@@ -327,7 +327,7 @@ struct FtpClient::Impl {
         if (passive) {
             FtpReply r = command("PASV");
             if (r.code != 227)
-                throw Error(r.text());
+                throw Error(r.shown_text());
             auto port = parse_pasv_port(r.text());
             // The data connection goes to the control connection's server, whatever address
             // the reply names: a reply must not send our connection elsewhere.
@@ -359,7 +359,7 @@ struct FtpClient::Impl {
         FtpReply r =
             command("PORT " + port_argument(local.address().to_v4().to_bytes(), listening.port()));
         if (!r.ok())
-            throw ActiveFailed(r.text());
+            throw ActiveFailed(r.shown_text());
     }
 
     void accept_data_connection() {
@@ -487,11 +487,11 @@ struct FtpClient::Impl {
                         FtpReply final_reply = read_final_reply();
                         owes_reply = false;
                         if (final_reply.code >= 300)
-                            throw Error(final_reply.text());
+                            throw Error(final_reply.shown_text());
                     } else if (first.code == 425 && !passive) {
-                        throw ActiveFailed(first.text());
+                        throw ActiveFailed(first.shown_text());
                     } else if (first.code >= 300) {
-                        throw FtpReplyError(first.code, first.text());
+                        throw FtpReplyError(first.code, first.shown_text());
                     }
                     break;
                 } catch (const ActiveFailed&) {
@@ -545,7 +545,7 @@ struct FtpClient::Impl {
             FtpReply final_reply = read_final_reply();
             owes_reply = false;
             if (final_reply.code >= 300)
-                throw Error(final_reply.text());
+                throw Error(final_reply.shown_text());
             throw;
         }
         end_of_transfer();

@@ -1,6 +1,7 @@
 #pragma once
 // One FTP session with the connection states and end-of-transfer events the window shows.
 #include "core/error.hpp"
+#include "net/ftp_reply.hpp"
 #include "net/pump.hpp"
 
 #include <chrono>
@@ -66,8 +67,8 @@ struct FtpFileTooLarge : Error {
 
 // How long the session waits on a server that stops talking.
 struct FtpLimits {
-    // The longest silence of the control connection while a reply is awaited: a server that
-    // accepts and never answers fails the call with "Read timed out.".
+    // How long one reply may take to arrive whole: a server that accepts and never answers,
+    // or drips its reply, fails the call with "Read timed out.".
     std::chrono::milliseconds reply = std::chrono::seconds(60);
     // The floor on a data transfer's rate: fewer than `min_rate` bytes a second, counted over
     // each `rate_window`, fail it with "Transfer too slow.". A dead link ends within a window.
@@ -87,8 +88,9 @@ class FtpClient {
     // While a Get receives: the bytes of the whole file so far (a resumed part included), at
     // most about ten times a second; the pump runs right after, so the window shows it.
     std::function<void(int64_t received)> OnWork;
-    // Each line of every reply that ends a step, as received; for the update log.
-    std::function<void(const std::string& line)> OnReplyLine;
+    // The lines of every reply that ends a step, as received (at most kMaxFtpReply bytes in
+    // all); for the update log.
+    std::function<void(const std::vector<std::string>& lines)> OnReply;
 
     FtpLimits Limits;
 

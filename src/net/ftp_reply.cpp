@@ -28,6 +28,34 @@ std::string FtpReply::text() const {
     return out;
 }
 
+std::string FtpReply::shown_text() const {
+    std::string out = text();
+    bool cut = false;
+    size_t end = 0;
+    for (size_t line = 0;; ++line) {
+        const size_t nl = out.find('\n', end);
+        if (nl == std::string::npos) {
+            end = out.size();
+            break;
+        }
+        if (line + 1 == kShownReplyLines) {
+            end = nl;
+            cut = true;
+            break;
+        }
+        end = nl + 1;
+    }
+    if (end > kShownReplyChars) {
+        end = kShownReplyChars;
+        // Never half a UTF-8 character.
+        while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80)
+            --end;
+        cut = true;
+    }
+    out.resize(end);
+    return cut ? out + " [...]" : out;
+}
+
 std::optional<FtpReply> FtpReplyAssembler::add_line(const std::string& line) {
     if (!partial_) {
         if (!starts_with_code(line))

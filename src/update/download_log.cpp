@@ -1,13 +1,14 @@
 #include "update/download_log.hpp"
 
-#include "log/update_log.hpp"
 #include "core/utf8_path.hpp"
+#include "log/update_log.hpp"
 
 #include <exception>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace vuz::update {
 
@@ -19,11 +20,17 @@ DownloadLog::DownloadLog(const Settings& settings, const RunContext& ctx,
     log::record("Download: servidor FTP " + settings.FtpHost + ":" +
                 std::to_string(settings.FtpPort) + ", usuário " + settings.FtpUser + ", arquivo " +
                 ctx.PackageName + " para " + destination);
-    ftpupdate_.OnReplyLine = [](const std::string& line) { log::record("FTP: " + line); };
+    // A reply of many lines is a server's banner or a hostile one: its start tells which.
+    ftpupdate_.OnReply = [](const std::vector<std::string>& lines) {
+        for (size_t i = 0; i < lines.size() && i < kLoggedReplyLines; ++i)
+            log::record("FTP: " + lines[i]);
+        if (lines.size() > kLoggedReplyLines)
+            log::record("FTP: ... " + std::to_string(lines.size()) + " linhas ao todo");
+    };
 }
 
 DownloadLog::~DownloadLog() {
-    ftpupdate_.OnReplyLine = nullptr;
+    ftpupdate_.OnReply = nullptr;
     try {
         const bool failed = std::uncaught_exceptions() > exceptions_;
         std::error_code ec;

@@ -1,15 +1,20 @@
 #pragma once
-// The download's lines in the update log: where from, every FTP reply that ends a step, and
-// on the way out the bytes written, the time and the speed, or that it failed.
+// The download's lines in the update log: where from, every FTP reply that ends a step (its
+// first lines), and on the way out the bytes written, the time and the speed, or that it
+// failed.
 #include "core/run_context.hpp"
 #include "core/settings.hpp"
 #include "net/ftp_client.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace vuz::update {
+
+// How many lines of one FTP reply go into the log; a longer reply adds its count.
+inline constexpr std::size_t kLoggedReplyLines = 20;
 
 class DownloadLog {
   public:

@@ -1,12 +1,18 @@
+#include "core/error.hpp"
 #include "core/text.hpp"
 #include "core/utf8_path.hpp"
+#include "log/update_log.hpp"
 #include "update/download_log.hpp"
 #include "update/package_checksum.hpp"
 #include "update/package_signature.hpp"
 #include "update/resume_record.hpp"
 #include "update/update_session.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -38,6 +44,62 @@ class WrittenSizeReport {
     UpdateEvents& events_;
     std::string path_;
 };
+
+// "512 bytes", "16,0 KiB", "1,5 GiB": a size a user reads at a glance.
+std::string readable_size(int64_t bytes) {
+    if (bytes < 1024)
+        return std::to_string(bytes) + " bytes";
+    const char* units[] = {"KiB", "MiB", "GiB", "TiB"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(units)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    std::string out = text;
+    for (char& c : out)
+        if (c == '.')
+            c = ',';
+    return out;
+}
+
+// Refuses before anything is written when the disk holding TEMP lacks room for the bytes
+// still to come. A disk whose free space cannot be read is left to the transfer itself.
+void require_free_space(const std::string& destination, int64_t needed) {
+    if (needed <= 0)
+        return;
+    // The folder with its separator: Wine answers for the drive's root when it has none.
+    const auto folder = utf8_path(destination).parent_path() / "";
+    std::error_code ec;
+    const auto space = std::filesystem::space(folder, ec);
+    if (ec) {
+        log::record("Espaço livre em disco não verificado: " + ec.message());
+        return;
+    }
+    const auto available = static_cast<int64_t>(
+        std::min<uintmax_t>(space.available, static_cast<uintmax_t>(INT64_MAX)));
+    if (needed > available)
+        throw Error("Espaço insuficiente em disco para baixar a atualização: necessários " +
+                    readable_size(needed) + ", livres " + readable_size(available) + " (" +
+                    path_utf8(folder) + ").");
+}
+
+// A transfer that passes `cap` leaves nothing behind: bytes a server sent beyond what it
+// announced, or beyond any program's size, are no package to resume.
+void get_at_most(net::FtpClient& ftpupdate, const std::string& name, const std::string& destination,
+                 const std::string& record_path, int64_t offset, int64_t cap,
+                 const std::string& refusal) {
+    try {
+        ftpupdate.Get(name, destination, offset, cap);
+    } catch (const net::FtpFileTooLarge&) {
+        std::error_code ignored;
+        std::filesystem::remove(utf8_path(destination), ignored);
+        remove_resume_record(record_path);
+        throw Error(refusal);
+    }
+}
 
 net::FtpConnectOptions ftp_options(FtpModeSetting mode) {
     switch (mode) {
@@ -79,12 +141,19 @@ DownloadedPackage UpdateSession::download_package(const RunContext& ctx, const S
     events_.transfer_size(static_cast<uint32_t>(static_cast<uint64_t>(size)));
     DownloadLog::announced(size);
     result.reported_size = size;
+    if (size > package_size_limit_)
+        throw Error("Atualização cancelada: o servidor FTP anuncia o pacote " + ctx.PackageName +
+                    " com " + readable_size(size) + ", mais que o limite de " +
+                    readable_size(package_size_limit_) + " de um pacote.");
 
     if (size < 0) {
         // Without a size nothing tells a partial file from a whole one: no resume.
         remove_resume_record(record_path);
         WrittenSizeReport report(events_, destination);
-        ftpupdate.Get(ctx.PackageName, destination);
+        get_at_most(ftpupdate, ctx.PackageName, destination, record_path, 0, package_size_limit_,
+                    "Atualização cancelada: o pacote " + ctx.PackageName + " passa de " +
+                        readable_size(package_size_limit_) +
+                        ", o limite de um pacote, e o servidor FTP não informou seu tamanho.");
     } else {
         const std::string modified = ftpupdate.ModificationTime(ctx.PackageName);
         std::error_code ec;
@@ -92,8 +161,12 @@ DownloadedPackage UpdateSession::download_package(const RunContext& ctx, const S
         const int64_t offset =
             resume_offset(read_resume_record(record_path), ec ? 0 : static_cast<int64_t>(partial),
                           size, modified);
+        require_free_space(destination, size - offset);
         write_resume_record(record_path, ResumeRecord{size, modified});
-        ftpupdate.Get(ctx.PackageName, destination, offset);
+        get_at_most(ftpupdate, ctx.PackageName, destination, record_path, offset, size,
+                    "Atualização cancelada: o servidor FTP enviou mais que os " +
+                        std::to_string(size) + " bytes anunciados do pacote " + ctx.PackageName +
+                        ".");
         // The file is whole: nothing is left to resume.
         remove_resume_record(record_path);
     }

@@ -22,6 +22,11 @@ std::string run_package_name(const std::string& package_name, const std::string&
 // PackageName is no plain file name.
 std::string package_destination(const RunContext& ctx);
 
+// The most a package may have, announced or not: far above any program of the ERP, and a
+// server that announces more, or sends more without announcing a size, is refused with
+// nothing of it kept. With a size announced the transfer stops at that size.
+inline constexpr int64_t kPackageSizeLimit = int64_t{1} << 30;
+
 // What the download learnt about the package, for its verification.
 struct DownloadedPackage {
     int64_t reported_size = -1;           // SIZE's answer; -1 when the server gave none

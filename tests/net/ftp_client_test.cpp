@@ -30,6 +30,14 @@ std::string package_bytes(size_t n) {
 
 const std::string package = package_bytes(5'000'000);
 
+std::string long_refusal_shown() {
+    std::string text;
+    for (int i = 1; i <= 10; ++i)
+        text +=
+            (i > 1 ? "\n" : "") + ("Linha " + std::to_string(i)) + " de 120 do aviso do servidor.";
+    return text + " [...]";
+}
+
 class FtpTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -112,6 +120,8 @@ TEST_F(FtpTest, FailuresBeforeLoginCloseTheConnection) {
         {{"login-refused"}, "Login incorrect.", "1 2 3 4"},
         {{"greeting-refused"}, "Service not available, closing control connection.", "1 2 3 4"},
         {{"malformed"}, "Invalid reply from the FTP server: \"hello there\"", "1 2 4"},
+        // A refusal of 120 lines: the box gets its first ten.
+        {{"long-reply", "login-refused"}, long_refusal_shown(), "1 2 3 4"},
     };
     for (const auto& c : cases) {
         FtpPeer peer = fault_server(c.faults);
@@ -331,7 +341,7 @@ TEST_F(FtpTest, OversizedListingOrReplyFailsWithAClearMessage) {
         bool still_connected;
     } cases[] = {
         {"huge-listing", "The FTP server sent a listing longer than 16777216 bytes.", true},
-        {"huge-reply", "The FTP server sent a reply longer than 16777216 bytes.", false},
+        {"huge-reply", "The FTP server sent a reply longer than 64 KiB.", false},
     };
     for (const auto& c : cases) {
         FtpPeer peer = fault_server({c.fault});
@@ -381,6 +391,8 @@ TEST_F(FtpTest, ASilentOrStallingServerEndsAtItsLimit) {
         bool still_connected;
     } cases[] = {
         {"no greeting", {"slow-greeting"}, "30000", false, "Read timed out.", false},
+        // Each byte well within the limit, the whole greeting far beyond it.
+        {"a dripped greeting", {"drip-greeting"}, "300", false, "Read timed out.", false},
         // 4 KiB a second against a floor of 64 KiB a second.
         {"a dripping transfer", {"slow-data"}, "1000", true, "Transfer too slow.", true},
         // The first piece, then nothing for far longer than a window.

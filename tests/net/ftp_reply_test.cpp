@@ -23,6 +23,38 @@ TEST(FtpReplyAssembler, JoinsMultiLineRepliesUpToTheirClosingLine) {
     EXPECT_EQ(single->text(), "VOG.tmp: No such file or directory.");
 }
 
+TEST(FtpReply, ABoxShowsTheStartOfALongReply) {
+    const auto reply_of = [](std::vector<std::string> lines) {
+        FtpReply r;
+        r.code = 530;
+        r.lines = std::move(lines);
+        return r;
+    };
+    std::vector<std::string> eleven;
+    for (int i = 1; i <= 11; ++i)
+        eleven.push_back("530-linha " + std::to_string(i));
+    std::vector<std::string> ten(eleven.begin(), eleven.begin() + 10);
+    std::string ten_shown;
+    for (int i = 1; i <= 10; ++i)
+        ten_shown += (i > 1 ? "\n" : "") + ("linha " + std::to_string(i));
+    // "é" takes two bytes: the cut at 600 falls inside the one that starts at byte 599.
+    const std::string accented = std::string(599, 'a') + "é" + std::string(100, 'b');
+    const struct {
+        const char* what;
+        FtpReply reply;
+        std::string shown;
+    } cases[] = {
+        {"short", reply_of({"530 Login incorrect."}), "Login incorrect."},
+        {"ten lines, whole", reply_of(ten), ten_shown},
+        {"eleven lines, cut at ten", reply_of(eleven), ten_shown + " [...]"},
+        {"one long line", reply_of({"530 " + std::string(5000, 'x')}),
+         std::string(kShownReplyChars, 'x') + " [...]"},
+        {"never half a character", reply_of({"530 " + accented}), std::string(599, 'a') + " [...]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.reply.shown_text(), c.shown) << c.what;
+}
+
 TEST(FtpReplyAssembler, RejectsLinesWithoutACode) {
     for (const char* bad : {"hello there", "22 short", "620 out of range", "2200 long", ""}) {
         FtpReplyAssembler a;

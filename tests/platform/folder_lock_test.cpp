@@ -51,6 +51,28 @@ TEST(FolderLock, OneHolderAtATimeAndFreeOnceLetGo) {
     }
 }
 
+TEST(FolderLock, WhateverBecomesOfTheLockFileTheFolderStaysHeld) {
+    struct Case {
+        const char* name;
+        bool made_again; // another file under the name, as a second run would create
+    } cases[] = {{"the file removed", false}, {"the file removed and made again", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        platform::FolderLock first;
+        ASSERT_TRUE(first.take(lock_path(dir)));
+        // Windows refuses to remove a file held sharing nothing; POSIX systems remove it.
+        std::error_code ignored;
+        std::filesystem::remove(dir.path() / "VUZure_zidarivozi.lock", ignored);
+        if (c.made_again)
+            std::ofstream(dir.path() / "VUZure_zidarivozi.lock") << "";
+        platform::FolderLock second;
+        EXPECT_FALSE(second.take(lock_path(dir)));
+        first.release();
+        EXPECT_TRUE(second.take(lock_path(dir)));
+    }
+}
+
 TEST(FolderLock, AFolderThatCannotHoldTheFileIsAnErrorNotABusyFolder) {
     test::TempDir dir;
     platform::FolderLock lock;
@@ -105,6 +127,9 @@ TEST(FolderLock, AScriptStartedWithItHoldsItUntilItEnds) {
         ASSERT_TRUE(run.take(path));
         ASSERT_TRUE(platform::start_script_hidden(name, &run));
     } // the updater has ended
+    // Removing the lock file (where the system lets it) does not free the folder.
+    std::error_code ignored;
+    std::filesystem::remove(dir.path() / "VUZure_zidarivozi.lock", ignored);
     platform::FolderLock second;
     EXPECT_FALSE(second.take(path)) << "the script holds the folder";
     dir.write("go", "");

@@ -291,5 +291,33 @@ TEST_F(UpdateRun, ScriptThatCannotBeWrittenIsRefusedBeforeConnecting) {
     EXPECT_TRUE(events.pauses.empty());
 }
 
+// The lock file removed while a run holds the folder: a second run is still kept out, told so
+// before it writes anything, and the first goes on to its swap.
+TEST_F(UpdateRun, ASecondRunIsKeptOutEvenWhenTheLockFileWasRemoved) {
+    const std::string package = package_bytes(200'000);
+    std::ofstream(ftp_root / "VOG.tmp", std::ios::binary) << package;
+    std::ofstream(app / "Fiscal.exe", std::ios::binary) << "old program";
+    start(Peer::FaultServer, {"--fault", "slow-data", "--delay-ms", "40"});
+    std::string second_failure;
+    events.on_pump = [&] {
+        if (!second_failure.empty() || events.progress.empty())
+            return;
+        fs::remove(app / kFolderLockName);
+        test::RecordingEvents second_events;
+        UpdateSession second{second_events};
+        try {
+            second.run_update(ctx, settings, (work / "updater").string());
+            second_failure = "no failure";
+        } catch (const Error& e) {
+            second_failure = e.what();
+        }
+    };
+    run();
+    EXPECT_EQ(second_failure, "Já existe uma atualização em andamento nesta pasta (" +
+                                  ctx.AppFolder + "). Aguarde que ela termine.");
+    ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
+    EXPECT_EQ(test::read_file(app / "Fiscal.exe"), package);
+}
+
 } // namespace
 } // namespace vuz::update
