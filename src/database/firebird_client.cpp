@@ -2,6 +2,7 @@
 
 #include "platform/database_client_library.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -111,10 +112,30 @@ std::string FirebirdClient::error_text(const ISC_STATUS* status) const {
     return text.empty() ? "The database reported an error" : text;
 }
 
+namespace {
+
+// The error codes of a status vector, up to its warnings: each argument is one value after
+// its kind, a counted text two.
+std::vector<long> error_codes(const ISC_STATUS* status) {
+    std::vector<long> codes;
+    for (const ISC_STATUS* p = status; *p != isc_arg_end && *p != isc_arg_warning;) {
+        if (*p == isc_arg_gds)
+            codes.push_back(static_cast<long>(p[1]));
+        p += *p == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
+}
+
+} // namespace
+
+bool FirebirdError::has_code(long code) const {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
 void FirebirdClient::check(const ISC_STATUS* status) const {
     if (status[0] == 1 && status[1] != 0)
         throw FirebirdError(error_text(status), static_cast<long>(status[1]),
-                            sqlcode ? static_cast<long>(sqlcode(status)) : 0);
+                            sqlcode ? static_cast<long>(sqlcode(status)) : 0, error_codes(status));
 }
 
 } // namespace vuz::db

@@ -6,6 +6,7 @@
 
 #include <ibase.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vuz::db {
@@ -13,10 +14,14 @@ namespace vuz::db {
 // An error reported by the client library or the server, with the library's own text.
 struct FirebirdError : Error {
     using Error::Error;
-    FirebirdError(const std::string& text, long gds, long sql)
-        : Error(text), gds_code(gds), sql_code(sql) {}
+    FirebirdError(const std::string& text, long gds, long sql, std::vector<long> codes = {})
+        : Error(text), gds_code(gds), sql_code(sql), codes(std::move(codes)) {}
     long gds_code = 0; // the first error code of the status, 0 when the library gave none
     long sql_code = 0; // its SQLCODE, 0 when unknown
+    // Every error code of the status, in order: the first is often the generic "Dynamic SQL
+    // Error", and what went wrong comes after it.
+    std::vector<long> codes;
+    bool has_code(long code) const;
 };
 
 // The library starts threads of its own and must not be unloaded while they run, so the

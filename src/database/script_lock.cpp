@@ -1,12 +1,21 @@
 #include "database/script_lock.hpp"
 
 #include "database/parameter_blocks.hpp"
+#include "log/update_log.hpp"
 
 #include <string>
+#include <utility>
 
 namespace vuz::db {
 
 namespace {
+
+constexpr const char* kMarksTable = "MON$CONTEXT_VARIABLES";
+
+std::string& marks_table() {
+    static std::string table = kMarksTable;
+    return table;
+}
 
 // Each look runs in a transaction of its own: the server takes its picture of the
 // monitoring tables once per transaction, and the script's transaction must not be touched.
@@ -36,9 +45,8 @@ ScriptLock::~ScriptLock() {
 std::vector<long long> ScriptLock::other_marks() {
     return in_own_transaction(db_, [this](Transaction& tr) {
         Statement query(db_.attachment(), tr,
-                        std::string("SELECT MON$ATTACHMENT_ID FROM MON$CONTEXT_VARIABLES "
-                                    "WHERE MON$VARIABLE_NAME = '") +
-                            kScriptLockVariable +
+                        "SELECT MON$ATTACHMENT_ID FROM " + marks_table() +
+                            " WHERE MON$VARIABLE_NAME = '" + kScriptLockVariable +
                             "' AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
                             "ORDER BY MON$ATTACHMENT_ID");
         query.execute();
@@ -63,10 +71,29 @@ void ScriptLock::set_mark(bool up) {
     marked_ = up;
 }
 
+bool ScriptLock::names_a_missing_table(const FirebirdError& e) {
+    return e.has_code(isc_dsql_relation_err);
+}
+
+void ScriptLock::read_marks_from_table_for_tests(std::string table) {
+    marks_table() = table.empty() ? kMarksTable : std::move(table);
+}
+
 bool ScriptLock::try_take() {
-    if (held_)
+    if (held_ || server_without_marks_)
         return true;
-    std::vector<long long> others = other_marks();
+    std::vector<long long> others;
+    try {
+        others = other_marks();
+    } catch (const FirebirdError& e) {
+        // Only the first look can meet it: a server that answered once has the table.
+        if (marked_ || !names_a_missing_table(e))
+            throw;
+        log::record("Banco: o servidor não tem MON$CONTEXT_VARIABLES (Firebird anterior a "
+                    "2.5); a trava entre estações não é usada");
+        server_without_marks_ = true;
+        return true;
+    }
     if (!marked_) {
         // Someone holds it or is taking it: wait without getting in their way.
         if (!others.empty())

@@ -9,7 +9,13 @@
 // then holds the lock when a new picture shows its mark alone. Two stations that raised
 // theirs together both see each other; the one on the older connection keeps its mark and
 // the other lowers it, so one of them goes on.
+//
+// MON$CONTEXT_VARIABLES came with Firebird 2.5. An older server answers the first look with
+// "Table unknown": the run then goes on without the lock, as before there was one, and says
+// so in the log.
 #include "database/erp_connection.hpp"
+
+#include <string>
 
 namespace vuz::db {
 
@@ -33,6 +39,14 @@ class ScriptLock {
     bool held() const { return held_; }
     void release() noexcept;
 
+    // True for the error a server gives about a table it does not have, which is what a
+    // server older than Firebird 2.5 answers about MON$CONTEXT_VARIABLES.
+    static bool names_a_missing_table(const FirebirdError& e);
+    // For tests, which have no such server: the election reads this table instead, and a name
+    // no server has brings back the very error an older one gives. Empty restores
+    // MON$CONTEXT_VARIABLES.
+    static void read_marks_from_table_for_tests(std::string table);
+
   private:
     // The connections other than this one whose mark is up, oldest first.
     std::vector<long long> other_marks();
@@ -42,6 +56,7 @@ class ScriptLock {
     long long connection_id_ = 0;
     bool marked_ = false;
     bool held_ = false;
+    bool server_without_marks_ = false;
 };
 
 } // namespace vuz::db

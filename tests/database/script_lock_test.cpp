@@ -2,12 +2,17 @@
 // holder's connection, and out of the way of the scripts the holder runs.
 #include "database/erp_connection.hpp"
 #include "database/erp_database.hpp"
+#include "database/parameter_blocks.hpp"
 #include "database/script_lock.hpp"
 #include "database/test_database.hpp"
+#include "log/update_log.hpp"
+#include "support/temp_dir.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +131,116 @@ TEST(ScriptLock, TheHolderRunsEveryKindOfScriptWhileOthersWait) {
         EXPECT_EQ(rows[0][0], std::optional<std::string>(c.expected));
         EXPECT_EQ(db.tags(), (std::vector<std::optional<std::string>>{"BASE/0002"}));
     }
+}
+
+// The error a query gets from the real server, or nothing when it runs.
+std::optional<FirebirdError> error_of_query(ErpDatabase& erp, const std::string& sql) {
+    try {
+        Transaction tr;
+        tr.start(erp.attachment(), transaction_parameter_block());
+        Statement(erp.attachment(), tr, sql).execute();
+        return std::nullopt;
+    } catch (const FirebirdError& e) {
+        return e;
+    }
+}
+
+// A server older than Firebird 2.5 answers about MON$CONTEXT_VARIABLES as any server answers
+// about a table it lacks: that answer, from the real server, is what the lock must know.
+TEST(ScriptLock, KnowsTheServersAnswerForATableItDoesNotHave) {
+    test::TestDatabase db;
+    auto erp = station(db);
+    struct Case {
+        const char* sql;
+        bool missing_table;
+    } cases[] = {
+        {"SELECT MON$ATTACHMENT_ID FROM NO$CONTEXT_VARIABLES", true},
+        {"SELECT 1 FROM NO_SUCH_TABLE", true},
+        // the same SQLCODE, -204, for what is not a table
+        {"EXECUTE PROCEDURE NO_SUCH_PROCEDURE", false},
+        {"SELECT NO_SUCH_COLUMN FROM MON$CONTEXT_VARIABLES", false},
+        {"SELECT FROM WHERE", false},
+        {"INSERT INTO PR010 (CEP) VALUES ('not a number')", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto error = error_of_query(*erp, c.sql);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(ScriptLock::names_a_missing_table(*error), c.missing_table) << error->what();
+        if (c.missing_table) {
+            EXPECT_NE(std::string(error->what()).find("Table unknown"), std::string::npos)
+                << error->what();
+        }
+    }
+    EXPECT_FALSE(error_of_query(*erp, "SELECT MON$ATTACHMENT_ID FROM MON$CONTEXT_VARIABLES"))
+        << "this server has the table the lock reads";
+}
+
+// The lock read from a table the server does not have, as on a server older than 2.5.
+class WithoutMarksTable : public ::testing::Test {
+  protected:
+    test::TempDir dir;
+    std::filesystem::path log_file = dir.path() / "log.txt";
+
+    WithoutMarksTable() {
+        log::open(log_file.string(), {});
+        ScriptLock::read_marks_from_table_for_tests("NO$CONTEXT_VARIABLES");
+    }
+    ~WithoutMarksTable() override {
+        ScriptLock::read_marks_from_table_for_tests("");
+        log::close();
+    }
+    std::vector<std::string> log_lines_with(const std::string& part) {
+        std::vector<std::string> found;
+        if (!std::filesystem::exists(log_file))
+            return found; // nothing was written
+        std::istringstream in(test::read_file(log_file));
+        for (std::string line; std::getline(in, line);)
+            if (line.find(part) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+};
+
+TEST_F(WithoutMarksTable, EveryStationGoesOnAsWithoutTheLockAndTheLogSaysWhy) {
+    test::TestDatabase db;
+    db.exec({"INSERT INTO PR010 (EMPRESA, REGISTRO) VALUES ('E', 'BASE/0001')"});
+    auto first_db = station(db);
+    auto second_db = station(db);
+    ScriptLock first(*first_db);
+    ScriptLock second(*second_db);
+    EXPECT_TRUE(first.try_take());
+    EXPECT_TRUE(second.try_take()) << "no election without the table";
+    EXPECT_TRUE(first.try_take()) << "asked once: the server does not get the table later";
+    EXPECT_EQ(read_database_tag(*first_db), "BASE/0001");
+    EXPECT_EQ(run_statement(*first_db, "UPDATE PR010 SET FONE = '5511999990000'"),
+              StatementOutcome::Committed);
+    write_database_tag(*first_db, "BASE/0002");
+    first.release();
+    second.release();
+
+    const auto lines = log_lines_with("MON$CONTEXT_VARIABLES");
+    ASSERT_EQ(lines.size(), 2u) << "one line per station";
+    EXPECT_NE(lines[0].find("Banco: o servidor não tem MON$CONTEXT_VARIABLES (Firebird anterior "
+                            "a 2.5); a trava entre estações não é usada"),
+              std::string::npos)
+        << lines[0];
+    first_db->Close();
+    second_db->Close();
+    EXPECT_EQ(db.query("SELECT FONE FROM PR010")[0][0],
+              std::optional<std::string>("5511999990000"));
+    EXPECT_EQ(db.tags(), (std::vector<std::optional<std::string>>{"BASE/0002"}));
+}
+
+TEST_F(WithoutMarksTable, AnotherErrorOfTheFirstLookStillReachesTheCaller) {
+    test::TestDatabase db;
+    auto erp = station(db);
+    ScriptLock lock(*erp);
+    // A table the server has, without the columns the election reads: "Column unknown".
+    ScriptLock::read_marks_from_table_for_tests("RDB$DATABASE");
+    EXPECT_THROW(lock.try_take(), FirebirdError);
+    EXPECT_FALSE(lock.held());
+    EXPECT_TRUE(log_lines_with("MON$CONTEXT_VARIABLES").empty());
 }
 
 } // namespace

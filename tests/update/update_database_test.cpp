@@ -3,7 +3,10 @@
 #include "database/erp_connection.hpp"
 #include "database/script_lock.hpp"
 #include "database/test_database.hpp"
+#include "log/update_log.hpp"
 #include "update/update_run_fixture.hpp"
+
+#include <sstream>
 
 namespace vuz::update {
 namespace {
@@ -67,6 +70,64 @@ TEST_F(DatabaseUpdateRun, DatabaseScriptRunsOnlyWhenTheTagDiffersExactly) {
             if (e.path().filename().string().starts_with("VOG2"))
                 fs::remove(e.path());
     }
+}
+
+// A server older than Firebird 2.5 has no MON$CONTEXT_VARIABLES: the lock is read from a
+// table no server has, which brings back the same answer. Another station holds the lock as
+// a newer server knows it; the run cannot see that and goes on as before there was a lock.
+TEST_F(DatabaseUpdateRun, OnAServerWithoutTheMarksTableTheRunGoesOnWithoutTheLock) {
+    test::TestDatabase db;
+    db.exec({"INSERT INTO PR010 (EMPRESA, REGISTRO) VALUES ('E', 'BASE/0001')"});
+    test::write_config(app, test::test_db_server(), db.path());
+    std::ofstream(app / "VOG.exe", std::ios::binary) << "old program";
+    ctx.TargetExe = "VOG.exe";
+    ctx.BaseTag = "BASE/0002";
+    auto other = db::make_erp_database("libfbclient.so.2");
+    other->DatabaseName = test::test_db_connection(db.path());
+    other->Params = {"user_name=SYSDBA", "password=" + test::test_db_password(),
+                     "lc_ctype=ISO8859_1"};
+    other->Open();
+    db::ScriptLock other_lock(*other);
+    ASSERT_TRUE(other_lock.try_take());
+    const fs::path log_file = dir.path() / "run.log";
+    log::open(log_file.string(), {});
+    db::ScriptLock::read_marks_from_table_for_tests("NO$CONTEXT_VARIABLES");
+
+    run();
+
+    db::ScriptLock::read_marks_from_table_for_tests("");
+    log::close();
+    EXPECT_TRUE(events.waiting.empty());
+    for (const auto& m : events.messages)
+        ADD_FAILURE() << m;
+    EXPECT_EQ(events.closes, 1);
+    session.database().Close();
+    other_lock.release();
+    other->Close();
+    auto rows = db.query("SELECT FONE, REGISTRO FROM PR010");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], std::optional<std::string>("5511999990000"));
+    EXPECT_EQ(rows[0][1], std::optional<std::string>("BASE/0002"));
+    // The database step's lines after the connection's address, in the run's order.
+    std::istringstream log_text(test::read_file(log_file));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log_text, line);) {
+        for (const char* step : {"Banco: ", "SQL: "})
+            if (const auto at = line.find(step);
+                at != std::string::npos && line.find("Banco: conectando") == std::string::npos)
+                lines.push_back(line.substr(at));
+    }
+    const std::vector<std::string> expected{
+        "Banco: conectado",
+        "Banco: o servidor não tem MON$CONTEXT_VARIABLES (Firebird anterior a 2.5); a trava "
+        "entre estações não é usada",
+        "Banco: tag lida \"BASE/0001\", esperada \"BASE/0002\"; o script do banco será executado",
+        "SQL: UPDATE PR010 SET FONE = '5511999990000' -> gravado",
+        "Banco: tag gravada \"BASE/0002\"",
+    };
+    EXPECT_EQ(lines, expected);
+    ASSERT_TRUE(wait_until([&] { return !fs::exists(work / kShellScriptName); }));
+    EXPECT_EQ(test::read_file(app / "VOG.exe"), package_bytes(1000));
 }
 
 // Another station's connection to the same database, holding the script lock.
