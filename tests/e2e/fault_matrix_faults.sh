@@ -192,8 +192,10 @@ fault_leftover_script() {
   fi
 }
 # TEMP on a file system too small for the package.
+# With FTP faults after it (size550: no size to check the free space against), the server's.
 fault_disk_full() {
   fm_row_install
+  [ $# -eq 0 ] || echo "$*" >"$FM_FTP_FAULTS"
   mkdir -p "$DEMO_INSTALL/TEMP"
   mount -t tmpfs -o size=8k tmpfs "$DEMO_INSTALL/TEMP" || return 1
   ROW_CLEANUP+=("umount '$DEMO_INSTALL/TEMP'")
@@ -389,19 +391,24 @@ fault_db_lock_holder_finishes() {
   fm_hold_script_lock || return 1
   ROW_DURING=during_lock_holder_finishes
 }
-# Another run holds the installation folder's lock file (flock, as the Linux program does).
+# Another run holds the installation folder's lock (flock on the folder, as the Linux program
+# does); "removed" then deletes the lock file, which must not let the updater in.
 fault_folder_lock_held() {
   fm_row_install
   local ready="$ROW_WORK/folder-lock-held"
-  /usr/bin/python3 -c 'import fcntl, sys, time
-f = open(sys.argv[1], "a")
-fcntl.flock(f, fcntl.LOCK_EX)
+  : >"$DEMO_INSTALL/VUZure_zidarivozi.lock"
+  /usr/bin/python3 -c 'import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
+fcntl.flock(fd, fcntl.LOCK_EX)
 open(sys.argv[2], "w").close()
-time.sleep(600)' "$DEMO_INSTALL/VUZure_zidarivozi.lock" "$ready" &
+time.sleep(600)' "$DEMO_INSTALL" "$ready" &
   echo "$!" >>"$FM_WORK/pids"
   ROW_CLEANUP+=("kill $! 2>/dev/null")
   for _ in $(seq 100); do
-    [ -e "$ready" ] && return 0
+    if [ -e "$ready" ]; then
+      [ "${1:-}" != removed ] || rm -f "$DEMO_INSTALL/VUZure_zidarivozi.lock"
+      return 0
+    fi
     sleep 0.1
   done
   echo "the folder's lock was not taken"
