@@ -99,6 +99,11 @@ class Fetch {
                               "\r\n"
                               "Accept: text/html, */*\r\n"
                               "User-Agent: VUZure_zidarivozi\r\n"
+                              // A caching proxy must not answer with a version file it
+                              // kept: the run would miss a release. Pragma for the
+                              // HTTP/1.0 proxies that know no Cache-Control.
+                              "Cache-Control: no-cache\r\n"
+                              "Pragma: no-cache\r\n"
                               "Connection: close\r\n\r\n";
         size_t sent = 0;
         while (sent < request.size()) {

@@ -1,5 +1,6 @@
 #include "database/erp_connection.hpp"
 #include "database/script_lock.hpp"
+#include "database/tag_order.hpp"
 #include "log/update_log.hpp"
 #include "update/update_session.hpp"
 
@@ -65,12 +66,16 @@ bool UpdateSession::update_database(const RunContext& ctx, const Settings& setti
     db::ScriptLock lock(*database_);
     if (!wait_for_script_lock(lock, events_, script_lock_wait_))
         return false;
-    // Exact comparison: letter case and blanks count.
+    // Numbered tags move forward only; any other tag compares as exact text.
     const std::string tag = db::read_database_tag(*database_);
-    const bool differs = tag != ctx.BaseTag;
-    log::record("Banco: tag lida \"" + tag + "\", esperada \"" + ctx.BaseTag + "\"" +
-                (differs ? "; o script do banco será executado" : "; nada a fazer"));
-    if (!differs)
+    const db::TagStep step = db::tag_step(tag, ctx.BaseTag);
+    const char* const verdict = step == db::TagStep::Forward ? "; o script do banco será executado"
+                                : step == db::TagStep::Backward
+                                    ? "; a tag do banco é mais nova que a anunciada: o script "
+                                      "não é executado e a tag fica como está"
+                                    : "; nada a fazer";
+    log::record("Banco: tag lida \"" + tag + "\", esperada \"" + ctx.BaseTag + "\"" + verdict);
+    if (step != db::TagStep::Forward)
         return true;
     return db::run_database_script(*database_, ctx, settings, events_);
 }

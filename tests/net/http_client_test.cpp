@@ -152,6 +152,9 @@ TEST_F(HttpClientTest, SendsAPlainHttp11Get) {
     EXPECT_NE(echo.find("Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n"),
               std::string::npos)
         << echo;
+    // No cache between the program and the site may answer in the site's stead.
+    EXPECT_NE(echo.find("\r\nCache-Control: no-cache\r\n"), std::string::npos) << echo;
+    EXPECT_NE(echo.find("\r\nPragma: no-cache\r\n"), std::string::npos) << echo;
 }
 
 TEST_F(HttpClientTest, SilentServerFailsAfterTheIdleLimitWhilePumping) {
