@@ -47,6 +47,21 @@ bool connection_lost(const Error& e) {
     }
 }
 
+// The statements before the script's "FIM" (all of them without one): the most blocks a run
+// can have committed, counted as apply_database_script counts them.
+int64_t statement_blocks(std::vector<std::string> lines) {
+    if (!lines.empty() && lines.front().empty())
+        lines.erase(lines.begin());
+    int64_t count = 0;
+    for_each_block(lines, [&](const ScriptBlock& block) {
+        if (block.terminator)
+            return false;
+        ++count;
+        return true;
+    });
+    return count;
+}
+
 std::string failure_text(const Error& e) {
     if (const auto* fb = dynamic_cast<const FirebirdError*>(&e))
         return "SQLCODE " + std::to_string(fb->sql_code) + ", GDS " + std::to_string(fb->gds_code) +
@@ -145,20 +160,29 @@ bool run_database_script(ErpDatabase& db, const RunContext& ctx, const Settings&
             http, net::resolve_url(updater_version_url, script), script, settings);
 
         // A run that lost its connection left how far it got: go on after its last commit.
+        // A record that cannot be trusted is passed over, and the script runs from its start.
+        std::vector<std::string> lines = split_crlf(text);
         const std::string progress_path = script_progress_path(ctx.AppFolder, script);
+        const ScriptProgressKey progress_key = script_progress_key(settings.DbPassword);
         ScriptProgress progress{database_identity(db.DatabaseName), ctx.BaseTag,
                                 script_fingerprint(text), 0};
+        std::string refusal;
+        const auto record = read_script_progress(progress_path, progress_key, refusal);
         ScriptResume resume;
-        resume.skip = blocks_to_skip(read_script_progress(progress_path), progress);
+        if (refusal.empty())
+            resume.skip = blocks_to_skip(record, progress, statement_blocks(lines), refusal);
+        if (!refusal.empty())
+            log::record("Script do banco: registro de progresso " + progress_path +
+                        " ignorado: " + refusal);
         if (resume.skip > 0)
             log::record("Script do banco: retomado após o bloco " + std::to_string(resume.skip) +
                         ", o último gravado na execução interrompida");
         resume.committed = [&](int64_t blocks) {
             progress.blocks_done = blocks;
-            write_script_progress(progress_path, progress);
+            write_script_progress(progress_path, progress, progress_key);
         };
         const bool tag_written =
-            apply_database_script(db, split_crlf(text), ctx.BaseTag, events, resume);
+            apply_database_script(db, std::move(lines), ctx.BaseTag, events, resume);
         // Every block was tried: a later run starts the script afresh.
         remove_script_progress(progress_path);
         if (!tag_written)

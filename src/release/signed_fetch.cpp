@@ -1,6 +1,7 @@
 #include "release/signed_fetch.hpp"
 
 #include "core/error.hpp"
+#include "core/text.hpp"
 #include "log/update_log.hpp"
 #include "release/signed_file.hpp"
 
@@ -31,7 +32,10 @@ std::string fetch_release_text(net::HttpClient& http, const std::string& url,
     }
     require_signature(*keys, name, signed_digest(name, reply.body), signature, missing_reason);
     log::record("Assinatura conferida: " + name);
-    return reply.text();
+    // The Content-Type header is not signed: whoever sits between the site and the program
+    // could name another charset and change what the verified bytes say. They are read as
+    // ISO-8859-1, as the publisher writes them and as vuzure-publish read them to check.
+    return latin1_to_utf8(reply.body);
 }
 
 } // namespace vuz::release

@@ -2,13 +2,17 @@
 // statements leave in the database, the tag written at "FIM", the pauses and the message.
 #include "core/text.hpp"
 #include "database/erp_connection.hpp"
+#include "database/script_progress.hpp"
+#include "log/update_log.hpp"
 #include "recording_database_events.hpp"
 #include "release/signing_fixtures.hpp"
 #include "support/peers.hpp"
 #include "support/temp_dir.hpp"
 #include "test_database.hpp"
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,6 +263,94 @@ TEST_F(Script, ARunAfterALostConnectionGoesOnAfterTheLastCommittedBlock) {
     }
 }
 
+// The fingerprint records of the first format carried: FNV-1a of the script's text, which
+// anyone can compute.
+std::string first_format_fingerprint(const std::string& text) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+TEST_F(Script, AProgressRecordThatCannotBeTrustedPassesOverNothing) {
+    const std::string script = "create table t (a integer)\r\n\r\n"
+                               "insert into t values (1)\r\n\r\n"
+                               "insert into t values (2)\r\n\r\nFIM\r\n";
+    const std::filesystem::path temp = app_folder.path() / "TEMP";
+    std::filesystem::create_directories(temp);
+    const std::string progress_path = (temp / "vBASE202007.ini.progress").string();
+    const auto log_file = app_folder.path() / "log.txt";
+    // A record this program writes for `blocks`, with the key of `password`.
+    const auto written = [&](const std::string& identity, int64_t blocks,
+                             const std::string& password) {
+        vuz::db::write_script_progress(
+            progress_path, {identity, "BASE/2020/07", vuz::db::script_fingerprint(script), blocks},
+            vuz::db::script_progress_key(password));
+        return vuz::test::read_file(progress_path);
+    };
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string& identity)> record;
+        const char* refusal;
+    } cases[] = {
+        {"the first format, as anyone could write it",
+         [&](const std::string& identity) {
+             return "VUZure database script progress v1\n" + identity + "\nBASE/2020/07\n" +
+                    first_format_fingerprint(script) + "\n3\n";
+         },
+         "formato antigo, sem autenticação"},
+        {"its MAC made with another password",
+         [&](const std::string& identity) { return written(identity, 3, "outraSenha"); },
+         "a autenticação não confere"},
+        {"its MAC left out",
+         [&](const std::string& identity) {
+             std::string text = written(identity, 3, settings.DbPassword);
+             text.resize(text.rfind('\n', text.size() - 2) + 1);
+             return text;
+         },
+         "registro incompleto"},
+        {"its count raised after the MAC",
+         [&](const std::string& identity) {
+             std::string text = written(identity, 1, settings.DbPassword);
+             text.replace(text.find("\n1\n"), 3, "\n3\n");
+             return text;
+         },
+         "a autenticação não confere"},
+        {"authentic, but counting more blocks than the script has",
+         [&](const std::string& identity) { return written(identity, 4, settings.DbPassword); },
+         "indica 4 blocos gravados, mas o script tem 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vuz::test::TestDatabase db;
+        vuz::test::write_config(app_folder.path(), vuz::test::test_db_server(), db.path());
+        const std::string planted =
+            c.record(vuz::db::database_identity(vuz::test::test_db_server() + ":" + db.path()));
+        std::ofstream(progress_path, std::ios::binary | std::ios::trunc) << planted;
+        std::filesystem::remove(log_file);
+        vuz::log::open(log_file.string(), {});
+        erp = vuz::db::make_erp_database();
+        events = {};
+        run(script);
+        finish();
+        vuz::log::close();
+        // Every statement ran, and the tag was written at "FIM".
+        EXPECT_EQ(events.statements.size(), 3u);
+        EXPECT_EQ(db.query("SELECT A FROM T ORDER BY A"), (std::vector<Row>{{"1"}, {"2"}}));
+        EXPECT_EQ(db.tags(), (Tags{"BASE/2020/07"}));
+        const std::string log = vuz::test::read_file(log_file);
+        EXPECT_NE(log.find("Script do banco: registro de progresso " + progress_path +
+                           " ignorado: " + c.refusal),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("retomado"), std::string::npos) << log;
+    }
+}
+
 TEST_F(Script, AMissingScriptShowsTheMessageOnce) {
     ctx.BaseTag = "BASE/0042";
     run("FIM", "vBASE0043.ini");
@@ -322,6 +414,39 @@ TEST_F(Script, WithReleaseKeysOnlyAScriptSignedUnderItsNameRuns) {
             database.query("SELECT EMPRESA, REGISTRO FROM PR010 ORDER BY EMPRESA"),
             c.runs ? (std::vector<Row>{{std::nullopt, "BASE/2020/07"}, {"ASSINADO", std::nullopt}})
                    : (std::vector<Row>{{std::nullopt, "BASE/2019"}}));
+    }
+}
+
+TEST_F(Script, WithReleaseKeysASignedScriptIsReadAsLatin1WhateverCharsetTheServerNames) {
+    // ISO-8859-1 bytes, as the publisher writes them; the server calls them UTF-8.
+    const std::string script = "update pr010 set cidade = 'a\xe7\xe3o'\r\n\r\nFIM\r\n";
+    site.write("vBASE202007.ini.sig", openssl_signature("vBASE202007.ini", script));
+    site.write("vVURuderevorod.ini.sig", openssl_signature("vVURuderevorod.ini", "1.0.0.5\r\n"));
+    std::ofstream(rewrites) << "vBASE202007.ini /_fault/charset/utf-8/vBASE202007.ini\n"
+                            << "vVURuderevorod.ini /_fault/charset/utf-8/vVURuderevorod.ini\n";
+    const struct {
+        const char* what;
+        std::string keys;
+        std::string cidade; // in UTF-8
+    } cases[] = {
+        {"verified: the header is not signed and does not count",
+         vuz::test::signing_fixture_text("key-a.b64"), "A\xc3\xa7\xc3\xa3O"},
+        // Not verified, the file is read as before: by the charset the server names.
+        {"without ReleaseKeys", "", "A??O"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.ReleaseKeys = c.keys;
+        database.exec({"DELETE FROM PR010", "INSERT INTO PR010 (EMPRESA) VALUES ('x')"});
+        events = vuz::test::RecordingDatabaseEvents();
+        erp = vuz::db::make_erp_database();
+        run(script);
+        finish();
+        EXPECT_TRUE(events.messages.empty());
+        const auto rows = database.query("SELECT CIDADE, REGISTRO FROM PR010");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(vuz::latin1_to_utf8(rows[0][0].value_or("")), c.cidade);
+        EXPECT_EQ(rows[0][1], "BASE/2020/07");
     }
 }
 
