@@ -30,3 +30,18 @@ function(vuzure_test name)
                                     ${T_PROPERTIES})
   endif()
 endfunction()
+
+# vuzure_database_server_tests(TARGET): registers the target's tests inside the Firebird server
+# fixture of tests/database ("firebird_server", lock "vuzure_firebird"), then again as NAME_fb4
+# inside its Firebird 4 one ("firebird4_server", lock "vuzure_firebird4").
+function(vuzure_database_server_tests target)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "VUZURE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                                  FIXTURES_REQUIRED firebird_server TIMEOUT 120
+                                  RESOURCE_LOCK vuzure_firebird)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_SUFFIX _fb4
+                       PROPERTIES ENVIRONMENT "VUZURE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                                  ENVIRONMENT_MODIFICATION VUZURE_TEST_FIREBIRD=set:4
+                                  FIXTURES_REQUIRED firebird4_server TIMEOUT 120
+                                  RESOURCE_LOCK vuzure_firebird4)
+endfunction()

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <pwd.h>
 #include <random>
@@ -35,7 +36,11 @@ std::string test_db_password() {
 std::string test_db_server() {
     // Written by tests/lib/firebird-server when the fixture starts or joins the server.
     static const std::string server = [] {
-        const std::string file = std::string(VUZURE_TEST_FB_STATE) + "/server";
+        // VUZURE_TEST_FIREBIRD=4: the Firebird 4 server's fixture (the NAME_fb4 entries).
+        const char* version = std::getenv("VUZURE_TEST_FIREBIRD");
+        const bool fb4 = version && std::string(version) == "4";
+        const std::string file =
+            std::string(fb4 ? VUZURE_TEST_FB4_STATE : VUZURE_TEST_FB_STATE) + "/server";
         std::ifstream in(file);
         std::string line;
         if (!std::getline(in, line) || line.empty())
