@@ -17,9 +17,10 @@ LOG="VUZure_zidarivozi.log"
 PACKAGE=VOG_20261217_2201_a1b2c3.tmp
 BACKUP=VOG20261217_2201.exe
 
-# cut STEP: the folder as a swap cut at STEP leaves it, with its record.
-cut() {
+# cut_swap STEP: the folder as a swap cut at STEP leaves it, with its record.
+cut_swap() {
   local step=$1 new="$DEMO_WORK/release/VOG.exe"
+  mkdir -p "$DEMO_INSTALL/TEMP"
   mv "$DEMO_INSTALL/VOG.exe" "$DEMO_INSTALL/$BACKUP"
   case $step in
     renomeado) cp "$new" "$DEMO_INSTALL/TEMP/$PACKAGE" ;;
@@ -42,7 +43,7 @@ version() { "$E2E_BUILD/tools/vuzure-pe-version" "$1"; }
 for step in renomeado movido estragado; do
   echo "== cut after the step \"$step\""
   DEMO_UPDATER=$WINDOWS_EXE demo_setup "$E2E_BUILD/e2e/$name-$step" "$E2E_BUILD"
-  cut "$step"
+  cut_swap "$step"
   start_updater
   expect_log "Troca interrompida encontrada (passo \"${step/estragado/renomeado}\")" "the record found"
   [ ! -e "$DEMO_INSTALL/VUZure_zidarivozi.troca" ] || fail "the record is still there"
