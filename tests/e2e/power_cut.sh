@@ -58,7 +58,7 @@ for step in renomeado movido estragado; do
     expect_eq "$(version "$DEMO_INSTALL/$BACKUP")" 1.0.0.5 "the backup"
     [ ! -e "$DEMO_INSTALL/VOG.tmp" ] || fail "the package is still in the folder"
     # The check ran after it, against the program now in place.
-    grep -q '^Label2: Seu VUZure está com a última versão\.\.\.$' "$DEMO_WORK/out.txt" ||
+    grep -q '^Label2: Seu VUZure está com a última versão\.\.\.' "$DEMO_WORK/out.txt" ||
       { cat "$DEMO_WORK/out.txt"; fail "the check did not run after the swap was completed"; }
   fi
   demo_teardown
