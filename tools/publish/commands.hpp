@@ -11,11 +11,11 @@ namespace vuz::publish {
 int keygen_command(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
 
 // release --key KEY --program FILE --target NAME [--package NAME --version-file NAME]
-//         [--script FILE --tag TAG] [--notes FILE] --site DIR --ftp DIR
+//         [--script FILE --tag TAG] [--notes FILE] [--previous PROGRAM ...] --site DIR --ftp DIR
 int release_command(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
 
 // verify --keys KEYS --site URL --ftp HOST[:PORT] --target NAME
-//        [--package NAME --version-file NAME]
+//        [--package NAME --version-file NAME] [--previous PROGRAM ...]
 int verify_command(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
 
 } // namespace vuz::publish

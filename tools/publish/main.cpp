@@ -15,9 +15,9 @@ const char* const kUsage =
     "  vuzure-publish keygen PASTA\n"
     "  vuzure-publish release --key CHAVE --program ARQUIVO --target NOME\n"
     "                 [--package NOME --version-file NOME] [--script ARQUIVO --tag TAG]\n"
-    "                 [--notes ARQUIVO] --site PASTA --ftp PASTA\n"
+    "                 [--notes ARQUIVO] [--previous PROGRAMA ...] --site PASTA --ftp PASTA\n"
     "  vuzure-publish verify --keys CHAVES --site URL --ftp HOST[:PORTA] --target NOME\n"
-    "                 [--package NOME --version-file NOME]\n";
+    "                 [--package NOME --version-file NOME] [--previous PROGRAMA ...]\n";
 
 } // namespace
 
