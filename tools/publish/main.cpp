@@ -1,7 +1,9 @@
 // vuzure-publish: the publisher's command to make a signed release and to check a published
 // one, with the updater's own code for the formats, the fetching and the verification.
 #include "core/error.hpp"
+#include "platform/console_output.hpp"
 #include "publish/commands.hpp"
+#include "startup/command_line.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -22,8 +24,13 @@ const char* const kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + (argc > 1 ? 2 : 1), argv + argc);
-    const std::string command = argc > 1 ? argv[1] : "";
+    // Windows gives the arguments as UTF-16 in one line (paths with accents, drive letters,
+    // UNC names); read as the updater reads its own, they are UTF-8 here on every system.
+    std::vector<std::string> arguments = vuz::program_arguments(argc, argv);
+    const std::string command = arguments.empty() ? "" : arguments.front();
+    if (!arguments.empty())
+        arguments.erase(arguments.begin());
+    const vuz::platform::Utf8ConsoleOutput console;
     try {
         if (command == "keygen")
             return vuz::publish::keygen_command(arguments, stdout, stderr);

@@ -2,6 +2,7 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
+#include "core/utf8_path.hpp"
 #include "release/signed_file.hpp"
 #include "version/version_number.hpp"
 
@@ -30,7 +31,7 @@ void write_signature(const SigningKey& key, const std::string& name, const std::
 }
 
 std::string read_whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(utf8_path(path), std::ios::binary);
     if (!in)
         throw Error("Não foi possível ler " + path);
     std::ostringstream bytes;
@@ -39,7 +40,7 @@ std::string read_whole_file(const std::string& path) {
 }
 
 void write_whole_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(utf8_path(path), std::ios::binary | std::ios::trunc);
     out << bytes;
     out.close();
     if (!out)

@@ -1,13 +1,13 @@
 #include "core/error.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
+#include "core/utf8_path.hpp"
 #include "database/erp_database.hpp"
 #include "net/ftp_client.hpp"
 #include "net/http_client.hpp"
 #include "net/url.hpp"
 #include "platform/environment.hpp"
 #include "publish/commands.hpp"
-#include "publish/compressed_files.hpp"
 #include "publish/options.hpp"
 #include "publish/published_files.hpp"
 #include "publish/site_texts.hpp"
@@ -19,8 +19,8 @@
 #include "version/self_check.hpp"
 #include "version/version_number.hpp"
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 
 namespace vuz::publish {
 
@@ -28,14 +28,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A private folder for the package, removed with it.
+// A folder of its own for the package, removed with it. Created, not found: a name already
+// there (another run's, or planted) is never used.
 class ScratchFolder {
   public:
     ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vuzure-publish-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw Error("Não foi possível criar uma pasta temporária");
-        path_ = pattern;
+        std::random_device random;
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const fs::path candidate =
+                fs::temp_directory_path() /
+                ("vuzure-publish-" + std::to_string(random()) + "-" + std::to_string(random()));
+            std::error_code error;
+            if (fs::create_directory(candidate, error)) {
+                fs::permissions(candidate, fs::perms::owner_all, error);
+                path_ = candidate;
+                return;
+            }
+        }
+        throw Error("Não foi possível criar uma pasta temporária");
     }
     ~ScratchFolder() {
         std::error_code ignored;
@@ -69,14 +79,13 @@ Settings verify_settings(const std::string& site, const std::string& host, const
             return std::string("-");
         return value;
     };
-    return load_settings(fs::current_path().string() + "/", lookup);
+    return load_settings(path_utf8(fs::current_path()) + "/", lookup);
 }
 
 } // namespace
 
 int verify_command(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-    const Options o(arguments, {"keys", "site", "ftp", "target", "package", "version-file"},
-                    {"previous"});
+    const Options o(arguments, {"keys", "site", "ftp", "target", "package", "version-file"});
     const std::string keys_text = o.required("keys");
     const release::ReleaseKeys keys(keys_text);
     std::string site = o.required("site");
@@ -92,7 +101,6 @@ int verify_command(const std::vector<std::string>& arguments, std::FILE* out, st
     require_plain_name(package, "package");
     require_plain_name(version_file, "version-file");
     const Settings settings = verify_settings(site, host, port, keys_text);
-    const std::vector<PreviousProgram> previous = read_previous_programs(o.all("previous"));
 
     net::HttpClient http;
     const std::string updater_url = settings.UpdateSite + version::kUpdaterVersionFile;
@@ -123,7 +131,7 @@ int verify_command(const std::vector<std::string>& arguments, std::FILE* out, st
     }
 
     ScratchFolder scratch;
-    const std::string destination = (scratch.path() / package).string();
+    const std::string destination = path_utf8(scratch.path() / package);
     net::FtpClient ftp;
     ftp.Connect({settings.FtpHost, settings.FtpPort}, {settings.FtpUser, settings.FtpPassword},
                 {settings.FtpMode == FtpModeSetting::Passive ? net::FtpDataMode::Passive
@@ -140,13 +148,10 @@ int verify_command(const std::vector<std::string>& arguments, std::FILE* out, st
     package_facts.signature_missing_reason = "o servidor FTP não a tem";
     package_facts.reported_size = ftp.Size(package);
     ftp.Get(package, destination);
-    const std::vector<CompressedFile> compressed =
-        fetch_compressed(ftp, package, package_facts.reported_size, scratch.path());
     ftp.Disconnect();
     update::verify_package(package_facts);
     std::fprintf(out, "%s: assinatura conferida, versão %d, %s\n", package.c_str(), facts.number,
                  package_facts.sha256 ? "SHA-256 conferido" : "sem arquivo .sha256");
-    check_compressed(keys, compressed, destination, previous, out);
     std::fprintf(out, "Publicação de %s conferida.\n", target.c_str());
     return 0;
 }
