@@ -5,6 +5,7 @@
 #include "database/erp_database.hpp"
 #include "platform/file_sha256.hpp"
 #include "publish/commands.hpp"
+#include "publish/compressed_files.hpp"
 #include "publish/options.hpp"
 #include "publish/published_files.hpp"
 #include "publish/site_texts.hpp"
@@ -42,8 +43,10 @@ std::string signed_bytes(const release::ReleaseKeys& keys, const Published& file
 } // namespace
 
 int release_command(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-    const Options o(arguments, {"key", "program", "target", "package", "version-file", "script",
-                                "tag", "notes", "site", "ftp"});
+    const Options o(arguments,
+                    {"key", "program", "target", "package", "version-file", "script", "tag",
+                     "notes", "site", "ftp"},
+                    {"previous"});
     const SigningKey key = SigningKey::load(o.required("key"));
     const release::ReleaseKeys keys(base64_encode(key.public_key_der()));
     const std::string program = o.required("program");
@@ -62,6 +65,8 @@ int release_command(const std::vector<std::string>& arguments, std::FILE* out, s
     if (version_text.empty())
         throw Error("O programa " + program + " não traz versão de arquivo");
     const int32_t number = VersionNumber(version_text);
+    // Read before anything is written: a wrong one stops the release with nothing changed.
+    const std::vector<PreviousProgram> previous = read_previous_programs(o.all("previous"));
 
     std::string tag;
     std::string script_name;
@@ -130,6 +135,7 @@ int release_command(const std::vector<std::string>& arguments, std::FILE* out, s
     package_facts.keys = &keys;
     package_facts.signature = read_whole_file(package_path + ".sig");
     update::verify_package(package_facts);
+    const PublishedCompressed compressed = publish_compressed(key, keys, ftp, package, previous);
 
     std::fprintf(out, "Versão %s (%d) de %s publicada e conferida:\n", version_text.c_str(), number,
                  target.c_str());
@@ -137,6 +143,7 @@ int release_command(const std::vector<std::string>& arguments, std::FILE* out, s
         std::fprintf(out, "  site: %s e %s.sig\n", file.path.c_str(), file.path.c_str());
     std::fprintf(out, "  ftp:  %s, %s.sha256 e %s.sig\n", package_path.c_str(),
                  package_path.c_str(), package_path.c_str());
+    print_compressed(out, package_path, compressed);
     if (!has_updater_file)
         std::fprintf(err,
                      "Aviso: %s não está na pasta do site; quando for publicado, assine-o "

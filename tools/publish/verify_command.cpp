@@ -8,6 +8,7 @@
 #include "net/url.hpp"
 #include "platform/environment.hpp"
 #include "publish/commands.hpp"
+#include "publish/compressed_files.hpp"
 #include "publish/options.hpp"
 #include "publish/published_files.hpp"
 #include "publish/site_texts.hpp"
@@ -85,7 +86,8 @@ Settings verify_settings(const std::string& site, const std::string& host, const
 } // namespace
 
 int verify_command(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-    const Options o(arguments, {"keys", "site", "ftp", "target", "package", "version-file"});
+    const Options o(arguments, {"keys", "site", "ftp", "target", "package", "version-file"},
+                    {"previous"});
     const std::string keys_text = o.required("keys");
     const release::ReleaseKeys keys(keys_text);
     std::string site = o.required("site");
@@ -101,6 +103,7 @@ int verify_command(const std::vector<std::string>& arguments, std::FILE* out, st
     require_plain_name(package, "package");
     require_plain_name(version_file, "version-file");
     const Settings settings = verify_settings(site, host, port, keys_text);
+    const std::vector<PreviousProgram> previous = read_previous_programs(o.all("previous"));
 
     net::HttpClient http;
     const std::string updater_url = settings.UpdateSite + version::kUpdaterVersionFile;
@@ -148,10 +151,13 @@ int verify_command(const std::vector<std::string>& arguments, std::FILE* out, st
     package_facts.signature_missing_reason = "o servidor FTP não a tem";
     package_facts.reported_size = ftp.Size(package);
     ftp.Get(package, destination);
+    const std::vector<CompressedFile> compressed =
+        fetch_compressed(ftp, package, package_facts.reported_size, scratch.path());
     ftp.Disconnect();
     update::verify_package(package_facts);
     std::fprintf(out, "%s: assinatura conferida, versão %d, %s\n", package.c_str(), facts.number,
                  package_facts.sha256 ? "SHA-256 conferido" : "sem arquivo .sha256");
+    check_compressed(keys, compressed, destination, previous, out);
     std::fprintf(out, "Publicação de %s conferida.\n", target.c_str());
     return 0;
 }
