@@ -4,6 +4,7 @@
 // program of version number N as it is installed (zstd's "patch from" mode). Each is one frame
 // with its content size in the header, signed like every published file.
 #include "publish/signing_key.hpp"
+#include "publish/zstd_frames.hpp"
 #include "release/release_keys.hpp"
 
 #include <cstdint>
@@ -18,11 +19,6 @@ class FtpClient;
 }
 
 namespace vuz::publish {
-
-// The windows the updater accepts: 2^27 bytes for "P.zst"; for a patch, what covers the
-// reference and the package together, if more, up to 2^31.
-inline constexpr int kCompressedWindowLog = 27;
-inline constexpr int kPatchWindowLogLimit = 31;
 
 struct PreviousProgram {
     std::string path;
@@ -39,23 +35,6 @@ std::string compressed_name(const std::string& package);            // "VOG.tmp.
 std::string patch_name(const std::string& package, int32_t number); // "VOG.tmp.1005.zstpatch"
 // N of "PACKAGE.N.zstpatch"; nothing for any other name.
 std::optional<int32_t> patch_number(const std::string& package, const std::string& name);
-
-// The smallest window (log2, at least 10) that covers `bytes`.
-int window_log_covering(uint64_t bytes);
-// The largest window a frame may ask for: see kCompressedWindowLog.
-int window_log_limit(std::optional<uint64_t> reference_size, uint64_t content_size);
-
-// Writes `destination`: `source` as one zstd frame at level 19 with the long window, made
-// against `reference` (the previous program's bytes, whole in memory) when given. The source is
-// read in pieces. Throws vuz::Error; a file half written is removed.
-void compress_file(const std::string& source, const std::string& destination,
-                   const std::string* reference = nullptr);
-
-// Throws release::refusal(name, ...) unless the file at `path` is one zstd frame, within the
-// window limit, that decompresses (against `reference` for a patch) to exactly the bytes of
-// `package_path`. Reads both in pieces.
-void check_decompresses_to(const std::string& name, const std::string& path,
-                           const std::string& package_path, const std::string* reference = nullptr);
 
 // "412.331 bytes, 1,1% do pacote".
 std::string size_share(uint64_t size, uint64_t package_size);
