@@ -212,6 +212,10 @@ void Tfrmproutupdate::bytes_written(uint64_t bytes) {
     window_.lblcontador.set_text(update::transferred_text(bytes, platform::thousands_separator()));
 }
 
+void Tfrmproutupdate::rebuilding_package() {
+    window_.StatusBar1.set_text("Montando a nova versão do programa...");
+}
+
 void Tfrmproutupdate::database_unreachable(const std::string& notice) {
     app_.ShowAttention(notice);
     app_.Terminate();

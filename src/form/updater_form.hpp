@@ -74,6 +74,7 @@ class Tfrmproutupdate : public MainForm,
     void transfer_progress(int64_t received) override { ftpupdateWork(received); }
     void transfer_ended(net::WorkMode mode) override { ftpupdateWorkEnd(mode); }
     void bytes_written(uint64_t bytes) override;
+    void rebuilding_package() override;
     void close() override { bfecharClick(); }
     void database_unreachable(const std::string& notice) override;
     void version_file(const std::string& text) override;

@@ -33,6 +33,8 @@ class UpdateEvents : public db::DatabaseEvents {
     // Once a package of unknown size stopped arriving (also when it broke off): the bytes it
     // left in the file.
     virtual void bytes_written(uint64_t bytes) = 0;
+    // A delta or a compressed package is being made into the package (a long local step).
+    virtual void rebuilding_package() = 0;
     // The program is to close: the swap script carries on alone.
     virtual void close() = 0;
 };

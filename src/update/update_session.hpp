@@ -7,6 +7,7 @@
 #include "database/erp_connection.hpp"
 #include "net/ftp_client.hpp"
 #include "platform/folder_lock.hpp"
+#include "release/release_keys.hpp"
 #include "update/package_download.hpp"
 #include "update/swap_journal.hpp"
 #include "update/update_events.hpp"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vuz::update {
@@ -53,6 +55,15 @@ class UpdateSession {
     db::ErpDatabase& database() { return *database_; }
 
   private:
+    // Tries the delta from the installed version, then the compressed package, each verified
+    // and rebuilt into `destination`; the package's size as SIZE gave it (-1 for none) when
+    // one of them served, nothing when the package itself is to be fetched. Every way given up
+    // is logged with its cause. Catches everything but a failure to ask the package's size.
+    std::optional<int64_t> fetch_smaller_package(const RunContext& ctx,
+                                                 const release::ReleaseKeys* keys,
+                                                 const std::string& sha256,
+                                                 const std::string& destination);
+
     UpdateEvents& events_;
     net::FtpClient ftp_;
     std::unique_ptr<db::ErpDatabase> database_;

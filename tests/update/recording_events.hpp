@@ -22,6 +22,7 @@ class RecordingEvents : public RecordingDatabaseEventsOf<update::UpdateEvents> {
     std::vector<net::WorkMode> ended;       // transfer_ended
     std::optional<uint64_t> written;        // bytes_written, the last one
     int closes = 0;
+    int rebuilds = 0; // rebuilding_package
     std::function<void()> on_close;
 
     void run_started() override { ++runs_started; }
@@ -31,6 +32,7 @@ class RecordingEvents : public RecordingDatabaseEventsOf<update::UpdateEvents> {
     void transfer_progress(int64_t received) override { progress.push_back(received); }
     void transfer_ended(net::WorkMode mode) override { ended.push_back(mode); }
     void bytes_written(uint64_t bytes) override { written = bytes; }
+    void rebuilding_package() override { ++rebuilds; }
     void close() override {
         ++closes;
         if (on_close)
