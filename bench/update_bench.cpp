@@ -24,6 +24,7 @@ class QuietEvents : public vuz::update::UpdateEvents {
     uint32_t size = 0;
 
     void run_started() override {}
+    void rebuilding_package() override {}
     void status(int, const std::string&) override {}
     void listing(std::vector<std::string>) override {}
     void transfer_size(uint32_t s) override { size = s; }
