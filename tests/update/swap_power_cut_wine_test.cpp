@@ -5,6 +5,7 @@
 #include "core/utf8_path.hpp"
 #include "platform/file_sha256.hpp"
 #include "support/temp_dir.hpp"
+#include "update/stub_programs.hpp"
 #include "update/swap_journal.hpp"
 #include "update/swap_recovery.hpp"
 #include "update/swap_script.hpp"
@@ -21,14 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& old_program() {
-    static const std::string bytes = test::read_file(VUZURE_STUB_OLD);
-    return bytes;
-}
-const std::string& new_program() {
-    static const std::string bytes = test::read_file(VUZURE_STUB_NEW);
-    return bytes;
-}
+using test_stubs::new_program;
+using test_stubs::old_program;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

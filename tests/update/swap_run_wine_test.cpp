@@ -5,6 +5,7 @@
 #include "support/temp_dir.hpp"
 #include "support/wait.hpp"
 #include "update/current_dir.hpp"
+#include "update/stub_programs.hpp"
 #include "update/swap_names.hpp"
 #include "update/swap_script.hpp"
 #include "update/swap_step.hpp"
@@ -32,14 +33,8 @@ std::string utf8(const fs::path& p) {
 
 using test::wait_until;
 
-const std::string& old_program() {
-    static const std::string bytes = test::read_file(VUZURE_STUB_OLD);
-    return bytes;
-}
-const std::string& new_program() {
-    static const std::string bytes = test::read_file(VUZURE_STUB_NEW);
-    return bytes;
-}
+using test_stubs::new_program;
+using test_stubs::old_program;
 
 // A program folder with the installed stand-in and the package in TEMP, and the updater's
 // current directory elsewhere.
