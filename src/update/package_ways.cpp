@@ -4,6 +4,7 @@
 #include "core/utf8_path.hpp"
 #include "log/update_log.hpp"
 #include "release/signed_file.hpp"
+#include "update/download_log.hpp"
 #include "update/grouped_number.hpp"
 #include "update/package_check.hpp"
 #include "update/package_rebuild.hpp"
@@ -72,6 +73,8 @@ std::optional<int64_t> UpdateSession::fetch_smaller_package(const RunContext& ct
                                                             const std::string& destination) {
     const auto ways = smaller_ways(ctx.PackageName, ctx.LocalVersion, true);
     const int64_t package_size = ftp_.Size(ctx.PackageName);
+    // The package's size first: the way's own transfer announces its file's size next.
+    DownloadLog::announced(package_size);
     // A package past the limit is refused by its own transfer, with its own message.
     if (package_size > package_size_limit_)
         return std::nullopt;
@@ -102,6 +105,7 @@ std::optional<int64_t> UpdateSession::fetch_smaller_package(const RunContext& ct
                     throw Error("a assinatura " + release::signature_file_name(way.name) +
                                 " não foi encontrada");
             }
+            log::record(name + ": baixando " + way.name);
             const int64_t moved = transfer_file(ftp_, events_, way.name, "arquivo", scratch, cap);
             arrived = true;
             if (keys) {
