@@ -116,6 +116,53 @@ fault_checksum() {
   huge) (cd "$FM_FTP" && sha256sum "$ROW_MODULE.tmp" >"$sum" && head -c 3000000 /dev/zero | tr '\0' '#' >>"$sum") ;;
   esac
 }
+# The package's smaller copies beside it, with its checksum file: a delta from 1.0.0.5 made by
+# zstd's "patch from" mode, the compressed package. KIND breaks one of them; every row must end
+# with the package itself, fetched after the broken way was given up.
+fm_zstd_delta() { zstd -q -f --patch-from="$1" "$2" -o "$3" 2>/dev/null; }
+fm_flip_bytes() {
+  python3 -c 'import sys
+p, start, end = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+b = bytearray(open(p, "rb").read())
+for i in range(start, min(end, len(b))): b[i] ^= 0xFF
+open(p, "wb").write(b)' "$@"
+}
+fault_smaller() {
+  fm_row_install
+  local pkg="$FM_FTP/$ROW_MODULE.tmp" delta="$FM_FTP/$ROW_MODULE.tmp.1005.zstpatch" size
+  (cd "$FM_FTP" && sha256sum "$ROW_MODULE.tmp" >"$ROW_MODULE.tmp.sha256")
+  case $1 in
+  delta-missing) fm_zstd_delta "$FM_WORK/bin/old.exe" "$pkg" "$FM_FTP/$ROW_MODULE.tmp.1004.zstpatch" ;;
+  # 1.0.0.4 with other code: a delta from it cannot rebuild the package from 1.0.0.5.
+  delta-other-version)
+    cp "$FM_WORK/bin/older.exe" "$ROW_WORK/other.exe"
+    fm_flip_bytes "$ROW_WORK/other.exe" 1024 5120
+    fm_zstd_delta "$ROW_WORK/other.exe" "$pkg" "$delta" ;;
+  delta-cut)
+    fm_zstd_delta "$FM_WORK/bin/old.exe" "$pkg" "$delta"
+    echo drop-data-zst >"$FM_FTP_FAULTS" ;;
+  delta-byte)
+    fm_zstd_delta "$FM_WORK/bin/old.exe" "$pkg" "$delta"
+    size=$(stat -c %s "$delta")
+    fm_flip_bytes "$delta" $((size / 2)) $((size / 2 + 1)) ;;
+  zst-byte)
+    zstd -q -f "$pkg" -o "$pkg.zst"
+    size=$(stat -c %s "$pkg.zst")
+    fm_flip_bytes "$pkg.zst" $((size / 2)) $((size / 2 + 1)) ;;
+  delta-beyond)
+    # Zeros: the delta itself stays small, what it expands to does not.
+    { cat "$pkg"; head -c 1048576 /dev/zero; } >"$ROW_WORK/bigger.exe"
+    fm_zstd_delta "$FM_WORK/bin/old.exe" "$ROW_WORK/bigger.exe" "$delta" ;;
+  # The installed program's code changed here, its version resource left as it was.
+  installed-changed)
+    fm_zstd_delta "$FM_WORK/bin/old.exe" "$pkg" "$delta"
+    fm_flip_bytes "$DEMO_INSTALL/$ROW_MODULE.exe" 1024 5120 ;;
+  no-checksum)
+    fm_zstd_delta "$FM_WORK/bin/old.exe" "$pkg" "$delta"
+    zstd -q -f "$pkg" -o "$pkg.zst"
+    rm -f "$pkg.sha256" ;;
+  esac
+}
 # An FTP fault under a short network time-out (seconds), so the row ends soon.
 fault_ftp_timeout() {
   local seconds=$1
