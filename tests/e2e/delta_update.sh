@@ -2,7 +2,8 @@
 # A module updated through a delta from the installed version, with the Linux program or,
 # given one, the Windows program under Wine: the FTP folder holds the package, its compressed
 # copy and the delta from 1.0.0.5, each signed; only the delta travels, and the program put in
-# place is byte for byte the published one.
+# place is byte for byte the published one. A part of the package an earlier run left in TEMP
+# gives way to the rebuilt package.
 E2E_BUILD=${1:?linux build folder}
 WINDOWS_EXE=${2:-}
 . "$(dirname "$0")/e2e-lib.sh"
@@ -10,9 +11,11 @@ trap demo_teardown EXIT
 if [ -n "$WINDOWS_EXE" ]; then
   DEMO_PREVIOUS=1 DEMO_PACKAGE_KIB=2048 DEMO_MODULE=modulo DEMO_UPDATER=$WINDOWS_EXE \
     demo_setup "$E2E_BUILD/e2e/windows_delta" "$E2E_BUILD"
+  mkdir -p "$DEMO_INSTALL/TEMP" && head -c 4096 "$DEMO_WORK/release/modulo.exe" >"$DEMO_INSTALL/TEMP/modulo.tmp"
   run_updater "$DEMO_WORK/out.txt" "$E2E_ROOT/scripts/lib/wine-run" ./VUZure_zidarivozi.exe /c modulo.tmp vmodulo.ini modulo.exe
 else
   DEMO_PREVIOUS=1 DEMO_PACKAGE_KIB=2048 DEMO_MODULE=modulo demo_setup "$E2E_BUILD/e2e/linux_delta" "$E2E_BUILD"
+  mkdir -p "$DEMO_INSTALL/TEMP" && head -c 4096 "$DEMO_WORK/release/modulo.exe" >"$DEMO_INSTALL/TEMP/modulo.tmp"
   run_updater "$DEMO_WORK/out.txt" ./VUZure_zidarivozi /C modulo.tmp vmodulo.ini modulo.exe
 fi
 log="$DEMO_INSTALL/VUZure_zidarivozi.log"
