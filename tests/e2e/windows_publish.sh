@@ -34,6 +34,27 @@ verifies_all() { # verifies_all FOLDER PUBLIC_PEM: every .sig in FOLDER, by the 
   [ "$n" -gt 0 ] || fail "no signature in $1"
 }
 
+echo "== the same answers to a wrong command line"
+while IFS='|' read -r code args; do
+  status=0
+  # shellcheck disable=SC2086 # the row's arguments are split at blanks on purpose
+  "$publish" $args >/dev/null 2>"$work/linux.err" </dev/null || status=$?
+  expect_eq "$status" "$code" "the Linux exit code of '$args'"
+  status=0
+  # shellcheck disable=SC2086
+  wpublish "$work/windows.out" "$work/windows.err" $args </dev/null || status=$?
+  expect_eq "$status" "$code" "the Windows exit code of '$args'"
+  cmp -s "$work/linux.err" "$work/windows.err" ||
+    fail "'$args' answered differently: $(diff "$work/linux.err" "$work/windows.err")"
+done <<ROWS
+2|
+2|sign
+1|keygen
+1|release --program VOG.exe
+1|release --key
+1|verify --keys x --site y --target VOG.exe --ftp z --package a/b
+ROWS
+
 echo "== keygen on Windows, in a folder with accents"
 wpublish "$work/keygen.txt" "$work/keygen.err" keygen "$(winpath "$work/chaves do publicador")" ||
   fail "keygen failed: $(cat "$work/keygen.err")"
