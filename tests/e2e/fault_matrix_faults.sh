@@ -510,7 +510,12 @@ fault_signed() {
   version_tampered)                                                         # 1006 -> 1007
     if [ "$ROW_MODULE" = VOG ]; then fm_flip_byte "$FM_SITE/vVUZure.ini" 3; else fm_flip_byte "$FM_SITE/v$ROW_MODULE.ini" 3; fi ;;
   script_tampered) fm_flip_byte "$FM_SITE/vBASE0002.ini" -10 ;;
-  package_tampered) fm_flip_byte "$FM_FTP/$ROW_MODULE.tmp" -100 ;;
+  # Without its smaller copies the changed package itself travels: an intact copy would
+  # rebuild the signed program instead (the next case).
+  package_tampered)
+    fm_flip_byte "$FM_FTP/$ROW_MODULE.tmp" -100
+    rm -f "$FM_FTP/$ROW_MODULE.tmp".zst* ;;
+  package_tampered_copy_intact) fm_flip_byte "$FM_FTP/$ROW_MODULE.tmp" -100 ;;
   package_unsigned) rm "$FM_FTP/$ROW_MODULE.tmp.sig" ;;
   package_older)
     # An older release, validly signed under the package's name, replayed.
