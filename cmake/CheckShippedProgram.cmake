@@ -5,7 +5,8 @@
 # - it imports only DLLs that every Windows from Vista on ships. A toolchain DLL
 #   (libstdc++, libgcc, libwinpthread) is not on the user's machine, and gds32.dll or
 #   fbclient.dll must be loaded at run time, so that a missing client is a message, not a
-#   program that does not start.
+#   program that does not start;
+# - a manifest it carries names the processor x86, as Windows requires of a 32-bit program.
 cmake_minimum_required(VERSION 3.25)
 set(vista_system_dlls
     advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll gdi32.dll imm32.dll
@@ -23,6 +24,12 @@ endif()
 string(REGEX MATCH "Magic[ \t]+([0-9a-fA-F]+)" magic "${headers}")
 if(NOT CMAKE_MATCH_1 STREQUAL "010b")
   message(FATAL_ERROR "${PROGRAM}: optional header magic ${CMAKE_MATCH_1}, not PE32 (010b)")
+endif()
+
+# A manifest inside must name the same processor, or Windows does not start the program.
+file(STRINGS "${PROGRAM}" identity REGEX "name=\"VOG\\.VUZure_zidarivozi\"")
+if(identity AND NOT identity MATCHES "processorArchitecture=\"x86\"")
+  message(FATAL_ERROR "${PROGRAM}: its manifest does not name the processor x86")
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")

@@ -26,6 +26,13 @@ set(VUZURE_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 set(VUZURE_RES_DIR "${PROJECT_SOURCE_DIR}/res")
 configure_file("${PROJECT_SOURCE_DIR}/cmake/program_version.hpp.in"
                "${VUZURE_GENERATED_DIR}/program_version.hpp" @ONLY)
+# The manifest names the program's own processor: Windows refuses to start a program whose
+# manifest names another one ("the side-by-side configuration is incorrect").
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+  set(VUZURE_MANIFEST_ARCH x86)
+else()
+  set(VUZURE_MANIFEST_ARCH amd64)
+endif()
 configure_file("${VUZURE_RES_DIR}/VUZure_zidarivozi.manifest.in"
                "${VUZURE_GENERATED_DIR}/VUZure_zidarivozi.manifest" @ONLY)
 configure_file("${VUZURE_RES_DIR}/VUZure_zidarivozi.rc.in"
