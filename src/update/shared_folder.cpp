@@ -292,6 +292,17 @@ void UpdateSession::publish_shared_package(const RunContext& ctx, const PackageF
         return;
     shared_publish_ = false;
     const fs::path folder = utf8_path(shared_folder_);
+    // Under the lock nobody else writes here: a part left is a dead station's, never to be
+    // finished.
+    std::error_code listed;
+    for (fs::directory_iterator it(folder, listed), end; !listed && it != end;
+         it.increment(listed)) {
+        const std::string name = path_utf8(it->path().filename());
+        std::error_code ignored;
+        if (name.size() > 8 && name.compare(name.size() - 8, 8, ".parcial") == 0 &&
+            fs::remove(it->path(), ignored))
+            log::record("Pasta compartilhada: parte deixada por outra estação removida: " + name);
+    }
     try {
         if (facts.signature)
             write_in_place(folder, release::signature_file_name(ctx.PackageName), *facts.signature);
