@@ -7,7 +7,8 @@
 #   read-only      the folder is a read-only file system: the station downloads as before
 #   tampered       the shared package changed by one byte, or another signed program under its
 #                  name: refused, downloaded, and the folder mended
-#   killed-writing a half-written package left under a temporary name is never used
+#   killed-writing a half-written package left under a temporary name is never used, and is
+#                  removed with the releases past the last three
 #   killed-holding the downloading station is killed mid-transfer: the waiting one downloads
 #                  itself
 #   transfer-fails the downloading station's transfer fails: the waiting one downloads itself
@@ -27,7 +28,13 @@ cleanup() {
   exit "$rc"
 }
 trap cleanup EXIT
-DEMO_FTP_FAULT=none DEMO_FTP_FAULT_ARGS="--sent-log $SENT_LOG --fault-file $FAULTS --delay-ms 200" \
+# The server's count of what it sent takes its own way through a RETR, past the data faults:
+# the scenarios that stall a transfer go without it.
+case $SCENARIO in
+killed-holding | transfer-fails) counting= ;;
+*) counting="--sent-log $SENT_LOG" ;;
+esac
+DEMO_FTP_FAULT=none DEMO_FTP_FAULT_ARGS="$counting --fault-file $FAULTS" \
   demo_setup "$E2E_BUILD/e2e/linux_shared_$SCENARIO" "$E2E_BUILD"
 rm -rf "$SHARED"
 mkdir -p "$SHARED"
@@ -161,15 +168,20 @@ killed-writing)
   mkdir -p "$release"
   head -c $((package_size / 2)) "$DEMO_FTP/$DEMO_MODULE.tmp" >"$release/$DEMO_MODULE.tmp.4f2a9c.parcial"
   cp "$DEMO_FTP/$DEMO_MODULE.tmp.sig" "$release/$DEMO_MODULE.tmp.sig"
+  # Older releases, of which the folder keeps the last three with this one.
+  for old in 1002 1003 1004 1005; do
+    mkdir -p "$SHARED/$DEMO_MODULE.exe/$old" && echo antigo >"$SHARED/$DEMO_MODULE.exe/$old/$DEMO_MODULE.tmp"
+  done
   run_station 1
   expect_updated 1
   expect_eq "$(packages_sent)" 1 "large files the FTP server sent"
   ! grep -q 'Pasta compartilhada: copiando' "$(log_of 1)" || fail "a half-written package was copied"
   expect_eq "$(find "$SHARED" -name '*.parcial' | wc -l)" 0 "the dead station's part"
+  expect_eq "$(ls "$SHARED/$DEMO_MODULE.exe" | tr '\n' ' ')" "1004 1005 1006 " "the releases kept"
   cmp "$(release_folder)/$DEMO_MODULE.tmp" "$DEMO_FTP/$DEMO_MODULE.tmp" || fail "the shared package"
   ;;
 killed-holding)
-  holder_and_waiter stall-data
+  holder_and_waiter stall-data-large
   kill -KILL "${STATION_PID[a]}"
   station_finish a 30 >/dev/null
   station_finish b 300
@@ -178,7 +190,7 @@ killed-holding)
   cmp "$(release_folder)/$DEMO_MODULE.tmp" "$DEMO_FTP/$DEMO_MODULE.tmp" || fail "the shared package"
   ;;
 transfer-fails)
-  holder_and_waiter stall-data 20
+  holder_and_waiter stall-data-large 20
   station_finish a 300 >/dev/null
   station_finish b 300
   expect_updated b
