@@ -71,7 +71,12 @@ expect_updated() {
 }
 
 log_of() { echo "$DEMO_WORK/estação $1/VUZure_zidarivozi.log"; }
-release_folder() { dirname "$(ls "$SHARED/$DEMO_MODULE.exe"/*/"$DEMO_MODULE.tmp")"; }
+# The folder of the release the site announces: <SharedFolder>/<program>/<its number>.
+release_folder() {
+  local version_file
+  version_file=$(grep -l "^BASE/0002" "$DEMO_SITE"/v*.ini | head -1)
+  echo "$SHARED/$DEMO_MODULE.exe/$(head -1 "$version_file" | tr -dc 0-9)"
+}
 
 # holder_and_waiter: station "a" downloads slowly under the folder's lock (its faults from
 # $1), station "b" waits for it.
@@ -163,8 +168,7 @@ tampered)
   ;;
 killed-writing)
   # What a station killed while publishing leaves: a part under its temporary name.
-  version_file=$(grep -l "^BASE/0002" "$DEMO_SITE"/v*.ini | head -1)
-  release="$SHARED/$DEMO_MODULE.exe/$(head -1 "$version_file" | tr -dc 0-9)"
+  release=$(release_folder)
   mkdir -p "$release"
   head -c $((package_size / 2)) "$DEMO_FTP/$DEMO_MODULE.tmp" >"$release/$DEMO_MODULE.tmp.4f2a9c.parcial"
   cp "$DEMO_FTP/$DEMO_MODULE.tmp.sig" "$release/$DEMO_MODULE.tmp.sig"
