@@ -188,8 +188,9 @@ UpdateSession::take_shared_package(const RunContext& ctx, const PackageFacts& fa
     }
 }
 
-DownloadedPackage UpdateSession::bring_package(const RunContext& ctx, const Settings& settings,
-                                               const PackageFacts& facts) {
+std::optional<DownloadedPackage> UpdateSession::bring_package(const RunContext& ctx,
+                                                              const Settings& settings,
+                                                              const PackageFacts& facts) {
     shared_folder_.clear();
     shared_refused_.clear();
     shared_publish_ = false;
@@ -252,7 +253,7 @@ DownloadedPackage UpdateSession::bring_package(const RunContext& ctx, const Sett
         if (!events_.wait_pumped(500)) {
             log::record("Pasta compartilhada: espera interrompida: o programa vai terminar");
             end_wait();
-            throw Error("Atualização cancelada: o programa foi fechado durante a espera.");
+            return std::nullopt;
         }
         auto now_progress = read_small_file(folder / kSharedProgressName, 64);
         if (now_progress != progress) {

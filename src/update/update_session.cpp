@@ -69,7 +69,15 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
             events_.message("Conectado no FTP");
             facts.signature_missing_reason = "o download foi pulado";
         } else {
-            DownloadedPackage got = bring_package(ctx, settings, facts);
+            auto brought = bring_package(ctx, settings, facts);
+            // Closed while another station downloaded: nothing was written, nothing to say.
+            if (!brought) {
+                folder_lock_.release();
+                log::set_outcome("atualização interrompida: o programa foi fechado durante a "
+                                 "espera pela outra estação");
+                return;
+            }
+            DownloadedPackage& got = *brought;
             facts.reported_size = got.reported_size;
             facts.sha256 = std::move(got.sha256);
             facts.signature = std::move(got.signature);

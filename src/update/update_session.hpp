@@ -72,9 +72,10 @@ class UpdateSession {
                                                  const std::string& destination);
 
     // The package from the shared folder when it is there and verifies; else downloaded, by
-    // this station or, when another one is at it, by that one for both.
-    DownloadedPackage bring_package(const RunContext& ctx, const Settings& settings,
-                                    const PackageFacts& facts);
+    // this station or, when another one is at it, by that one for both. Nothing when the
+    // program is to end while waiting for the other station.
+    std::optional<DownloadedPackage> bring_package(const RunContext& ctx, const Settings& settings,
+                                                   const PackageFacts& facts);
     // The release's package copied from the shared folder into `destination` and verified;
     // nothing (and the cause logged) when it is not there or fails a check.
     std::optional<DownloadedPackage> take_shared_package(const RunContext& ctx,

@@ -11,6 +11,7 @@
 #                  removed with the releases past the last three
 #   killed-holding the downloading station is killed mid-transfer: the waiting one downloads
 #                  itself
+#   close-waiting  "Fechar" ends a station's wait for another one's download
 #   transfer-fails the downloading station's transfer fails: the waiting one downloads itself
 E2E_BUILD=${1:?linux build folder}
 SCENARIO=${2:?scenario}
@@ -31,7 +32,7 @@ trap cleanup EXIT
 # The server's count of what it sent takes its own way through a RETR, past the data faults:
 # the scenarios that stall a transfer go without it.
 case $SCENARIO in
-killed-holding | transfer-fails) counting= ;;
+killed-holding | close-waiting | transfer-fails) counting= ;;
 *) counting="--sent-log $SENT_LOG" ;;
 esac
 DEMO_FTP_FAULT=none DEMO_FTP_FAULT_ARGS="$counting --fault-file $FAULTS" \
@@ -192,6 +193,17 @@ killed-holding)
   expect_updated b
   grep -q 'esta estação baixa a versão' "$(log_of b)" || fail "station b did not download itself"
   cmp "$(release_folder)/$DEMO_MODULE.tmp" "$DEMO_FTP/$DEMO_MODULE.tmp" || fail "the shared package"
+  ;;
+close-waiting)
+  holder_and_waiter stall-data-large
+  station_press b Fechar
+  station_finish b 60
+  kill -KILL "${STATION_PID[a]}"
+  station_finish a 30 >/dev/null
+  wait_until_quiet 120 || fail "a process of the updater did not end"
+  expect_eq "$("$E2E_BUILD/tools/vuzure-pe-version" "$DEMO_WORK/estação b/$DEMO_MODULE.exe")" 1.0.0.5 "station b's program"
+  grep -q 'Pasta compartilhada: espera interrompida' "$(log_of b)" || fail "the end of the wait is not in the log"
+  ! grep -Eq '^(Error|Attention|Message) box' "${STATION_OUT[b]}" || fail "station b showed a box on closing"
   ;;
 transfer-fails)
   holder_and_waiter stall-data-large 20
