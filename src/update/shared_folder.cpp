@@ -242,6 +242,12 @@ std::optional<DownloadedPackage> UpdateSession::bring_package(const RunContext& 
             return download_package(ctx, settings);
         }
         if (held) {
+            // The one that held it may have published and let go since the look above.
+            if (auto got = take_shared_package(ctx, facts, destination)) {
+                shared_lock_.release();
+                end_wait();
+                return *got;
+            }
             log::record("Pasta compartilhada: esta estação baixa a versão para as outras");
             break;
         }
