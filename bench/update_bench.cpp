@@ -25,6 +25,8 @@ class QuietEvents : public vuz::update::UpdateEvents {
 
     void run_started() override {}
     void rebuilding_package() override {}
+    void copying_from_shared_folder() override {}
+    void waiting_for_shared_download(bool) override {}
     void status(int, const std::string&) override {}
     void listing(std::vector<std::string>) override {}
     void transfer_size(uint32_t s) override { size = s; }

@@ -21,7 +21,7 @@ struct Key {
     std::string Settings::*text; // null for FtpPort, the one number
 };
 
-const std::array<Key, 9> kKeys{{
+const std::array<Key, 10> kKeys{{
     {"UpdateSite", "VUZURE_UPDATE_SITE", true, &Settings::UpdateSite},
     {"SupportAddress", "VUZURE_SUPPORT_ADDRESS", true, &Settings::SupportAddress},
     {"FtpHost", "VUZURE_FTP_HOST", true, &Settings::FtpHost},
@@ -31,6 +31,7 @@ const std::array<Key, 9> kKeys{{
     {"DbUser", "VUZURE_DB_USER", false, &Settings::DbUser},
     {"DbPassword", "VUZURE_DB_PASSWORD", true, &Settings::DbPassword},
     {"ReleaseKeys", "VUZURE_RELEASE_KEYS", false, &Settings::ReleaseKeys},
+    {"SharedFolder", "VUZURE_SHARED_FOLDER", false, &Settings::SharedFolder},
 }};
 
 // FtpMode is read on its own below: it is a choice, not a text; so is NetworkTimeout, a

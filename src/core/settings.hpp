@@ -41,6 +41,11 @@ struct Settings {
     // SubjectPublicKeyInfo of ECDSA P-256 keys, separated by commas. Empty: releases are not
     // verified. Read and checked where files are verified (src/release).
     std::string ReleaseKeys;
+
+    // A folder every station of the site reaches (a mapped drive or a UNC path), "SharedFolder"
+    // or VUZURE_SHARED_FOLDER: a release one station downloaded is taken from there by the
+    // others. Empty: not used. Only with ReleaseKeys, since nothing else vouches for its files.
+    std::string SharedFolder;
 };
 
 // The value of an environment variable, or nothing when it is not set. The caller hands in

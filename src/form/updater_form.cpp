@@ -216,6 +216,15 @@ void Tfrmproutupdate::rebuilding_package() {
     window_.StatusBar1.set_text("Montando a nova versão do programa...");
 }
 
+void Tfrmproutupdate::copying_from_shared_folder() {
+    window_.StatusBar1.set_text("Copiando da pasta compartilhada...");
+}
+
+void Tfrmproutupdate::waiting_for_shared_download(bool waiting) {
+    window_.Label2.set_text(waiting ? "Aguardando outra estação baixar a atualização..."
+                                    : "Por favor Aguarde o processo terminar...");
+}
+
 void Tfrmproutupdate::database_unreachable(const std::string& notice) {
     app_.ShowAttention(notice);
     app_.Terminate();

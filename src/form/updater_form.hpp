@@ -75,6 +75,8 @@ class Tfrmproutupdate : public MainForm,
     void transfer_ended(net::WorkMode mode) override { ftpupdateWorkEnd(mode); }
     void bytes_written(uint64_t bytes) override;
     void rebuilding_package() override;
+    void copying_from_shared_folder() override;
+    void waiting_for_shared_download(bool waiting) override;
     void close() override { bfecharClick(); }
     void database_unreachable(const std::string& notice) override;
     void version_file(const std::string& text) override;

@@ -35,6 +35,11 @@ class UpdateEvents : public db::DatabaseEvents {
     virtual void bytes_written(uint64_t bytes) = 0;
     // A delta or a compressed package is being made into the package (a long local step).
     virtual void rebuilding_package() = 0;
+    // The package is being copied from the shared folder; its figures follow as a transfer's.
+    virtual void copying_from_shared_folder() = 0;
+    // Another station is downloading the release into the shared folder (true) and this one
+    // waits for it, or the wait is over (false).
+    virtual void waiting_for_shared_download(bool waiting) = 0;
     // The program is to close: the swap script carries on alone.
     virtual void close() = 0;
 };

@@ -19,7 +19,11 @@ UpdateSession::UpdateSession(UpdateEvents& events, std::unique_ptr<db::ErpDataba
     : events_(events), ftp_([&events] { events.pump(); }), database_(std::move(database)) {
     ftp_.OnStatus = [&events](int state, const std::string& text) { events.status(state, text); };
     ftp_.OnWorkEnd = [&events](net::WorkMode mode) { events.transfer_ended(mode); };
-    ftp_.OnWork = [&events](int64_t received) { events.transfer_progress(received); };
+    ftp_.OnWork = [this](int64_t received) {
+        events_.transfer_progress(received);
+        if (shared_progress_)
+            shared_progress_(received);
+    };
 }
 
 UpdateSession::~UpdateSession() = default;
@@ -65,7 +69,15 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
             events_.message("Conectado no FTP");
             facts.signature_missing_reason = "o download foi pulado";
         } else {
-            DownloadedPackage got = download_package(ctx, settings);
+            auto brought = bring_package(ctx, settings, facts);
+            // Closed while another station downloaded: nothing was written, nothing to say.
+            if (!brought) {
+                folder_lock_.release();
+                log::set_outcome("atualização interrompida: o programa foi fechado durante a "
+                                 "espera pela outra estação");
+                return;
+            }
+            DownloadedPackage& got = *brought;
             facts.reported_size = got.reported_size;
             facts.sha256 = std::move(got.sha256);
             facts.signature = std::move(got.signature);
@@ -82,6 +94,7 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
             claimed.reset();
             throw;
         }
+        publish_shared_package(ctx, facts);
 
         // A database whose script did not complete keeps the program it has; the next run
         // offers the update again. The step has reported its message.
@@ -106,6 +119,8 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
         if (claimed)
             claimed->give_back();
         folder_lock_.release();
+        shared_lock_.release();
+        shared_publish_ = false;
         log::record(std::string("Atualização interrompida: ") + e.what());
         log::set_outcome(std::string("atualização interrompida: ") + e.what());
         throw;

@@ -7,13 +7,16 @@
 #include "database/erp_connection.hpp"
 #include "net/ftp_client.hpp"
 #include "platform/folder_lock.hpp"
+#include "platform/shared_folder_lock.hpp"
 #include "release/release_keys.hpp"
+#include "update/package_check.hpp"
 #include "update/package_download.hpp"
 #include "update/swap_journal.hpp"
 #include "update/update_events.hpp"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +48,10 @@ class UpdateSession {
     // before it gives up, changing nothing (30 minutes unless set).
     void set_script_lock_wait(std::chrono::milliseconds limit) { script_lock_wait_ = limit; }
 
+    // How long a station waits for another one's download into the shared folder that shows
+    // no progress (kSharedWaitWithoutProgress unless set).
+    void set_shared_wait(std::chrono::milliseconds limit) { shared_wait_ = limit; }
+
     // The most a package may have (kPackageSizeLimit unless set).
     void set_package_size_limit(int64_t limit) { package_size_limit_ = limit; }
 
@@ -64,6 +71,20 @@ class UpdateSession {
                                                  const std::string& sha256,
                                                  const std::string& destination);
 
+    // The package from the shared folder when it is there and verifies; else downloaded, by
+    // this station or, when another one is at it, by that one for both. Nothing when the
+    // program is to end while waiting for the other station.
+    std::optional<DownloadedPackage> bring_package(const RunContext& ctx, const Settings& settings,
+                                                   const PackageFacts& facts);
+    // The release's package copied from the shared folder into `destination` and verified;
+    // nothing (and the cause logged) when it is not there or fails a check.
+    std::optional<DownloadedPackage> take_shared_package(const RunContext& ctx,
+                                                         const PackageFacts& facts,
+                                                         const std::string& destination);
+    // Leaves a package this station downloaded and verified for the others. Failures are
+    // logged only.
+    void publish_shared_package(const RunContext& ctx, const PackageFacts& facts);
+
     UpdateEvents& events_;
     net::FtpClient ftp_;
     std::unique_ptr<db::ErpDatabase> database_;
@@ -71,6 +92,14 @@ class UpdateSession {
     int64_t package_size_limit_ = kPackageSizeLimit;
     // Held from "Atualizar" on; the swap script keeps it until it ends.
     platform::FolderLock folder_lock_;
+    // The release's folder in the shared folder; empty when it is not used.
+    std::string shared_folder_;
+    std::string shared_refused_; // the shared package last refused, by size and time
+    bool shared_publish_ = false;
+    bool shared_without_keys_logged_ = false;
+    std::chrono::milliseconds shared_wait_ = std::chrono::minutes(10);
+    platform::SharedFolderLock shared_lock_;
+    std::function<void(int64_t)> shared_progress_;
 };
 
 } // namespace vuz::update

@@ -185,7 +185,8 @@ TEST_F(SettingsFile, NetworkTimeoutInSecondsFromFileOrVariable) {
 
 TEST_F(SettingsFile, BlankVariableLeavesTheFileValue) {
     const std::string file = kComplete + "ReleaseKeys=chaveDoArquivo\nDbUser=ERPFILE\n"
-                                         "FtpMode=passive\nNetworkTimeout=7\n";
+                                         "FtpMode=passive\nNetworkTimeout=7\n"
+                                         "SharedFolder=\\\\servidor\\vog\n";
     const struct {
         const char* variable;
         const char* value;
@@ -200,6 +201,10 @@ TEST_F(SettingsFile, BlankVariableLeavesTheFileValue) {
          "chaveDoArquivo"},
         {"VUZURE_RELEASE_KEYS", " outra ", [](const Settings& s) { return s.ReleaseKeys; },
          " outra "},
+        {"VUZURE_SHARED_FOLDER", " ", [](const Settings& s) { return s.SharedFolder; },
+         "\\\\servidor\\vog"},
+        {"VUZURE_SHARED_FOLDER", "S:\\vog", [](const Settings& s) { return s.SharedFolder; },
+         "S:\\vog"},
         {"VUZURE_DB_USER", "  ", [](const Settings& s) { return s.DbUser; }, "ERPFILE"},
         {"VUZURE_FTP_HOST", "\t", [](const Settings& s) { return s.FtpHost; }, "127.0.0.1"},
         {"VUZURE_FTP_MODE", " ",

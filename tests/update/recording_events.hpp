@@ -22,7 +22,9 @@ class RecordingEvents : public RecordingDatabaseEventsOf<update::UpdateEvents> {
     std::vector<net::WorkMode> ended;       // transfer_ended
     std::optional<uint64_t> written;        // bytes_written, the last one
     int closes = 0;
-    int rebuilds = 0; // rebuilding_package
+    int rebuilds = 0;               // rebuilding_package
+    int shared_copies = 0;          // copying_from_shared_folder
+    std::vector<bool> shared_waits; // waiting_for_shared_download
     std::function<void()> on_close;
 
     void run_started() override { ++runs_started; }
@@ -33,6 +35,8 @@ class RecordingEvents : public RecordingDatabaseEventsOf<update::UpdateEvents> {
     void transfer_ended(net::WorkMode mode) override { ended.push_back(mode); }
     void bytes_written(uint64_t bytes) override { written = bytes; }
     void rebuilding_package() override { ++rebuilds; }
+    void copying_from_shared_folder() override { ++shared_copies; }
+    void waiting_for_shared_download(bool waiting) override { shared_waits.push_back(waiting); }
     void close() override {
         ++closes;
         if (on_close)
