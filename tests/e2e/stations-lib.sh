@@ -19,7 +19,9 @@ station_start() {
   STATION_FD[$id]=$fd
 }
 
-station_press() { echo "$2" >&"${STATION_FD[$1]}" 2>/dev/null || true; }
+# A station that has just ended has no reader on its input: the write then fails in a subshell
+# that ignores SIGPIPE, never killing the test's own shell.
+station_press() { (trap '' PIPE && echo "$2" >&"${STATION_FD[$1]}") 2>/dev/null || true; }
 
 # station_wait_line ID PATTERN SECONDS: until the station's output has a line matching
 # PATTERN (extended regular expression); false when it did not come in time.
