@@ -5,6 +5,8 @@ E2E_BUILD=${1:?linux build folder}
 . "$(dirname "$0")/e2e-lib.sh"
 trap demo_teardown EXIT
 DEMO_FTP_FAULT=slow-data demo_setup "$E2E_BUILD/e2e/linux_slow_download" "$E2E_BUILD"
+# The package itself travels: its compressed copy would arrive in one or two pieces.
+rm -f "$DEMO_FTP"/VOG.tmp.zst*
 
 run_updater "$DEMO_WORK/out.txt" ./VUZure_zidarivozi
 grep -q '^Status: Desconectado!' "$DEMO_WORK/out.txt" || fail "the download did not end with Desconectado!"
