@@ -2,6 +2,7 @@
 
 #include "core/error.hpp"
 #include "platform/der/ecdsa_signature_der.hpp"
+#include "platform/posix/libcrypto_handles.hpp"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -12,12 +13,8 @@ namespace vuz::platform {
 
 namespace {
 
-struct KeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct ContextFree {
-    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
-};
+using libcrypto::ContextFree;
+using libcrypto::KeyFree;
 
 // libcrypto queues its errors per thread; ours are reported as exceptions instead.
 struct ErrorQueueCleared {

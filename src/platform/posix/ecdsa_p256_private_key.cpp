@@ -1,6 +1,7 @@
 #include "platform/ecdsa_p256_private_key.hpp"
 
 #include "core/error.hpp"
+#include "platform/posix/libcrypto_handles.hpp"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -12,15 +13,9 @@ namespace vuz::platform {
 
 namespace {
 
-struct KeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct ContextFree {
-    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
-};
-struct BioFree {
-    void operator()(BIO* b) const { BIO_free(b); }
-};
+using libcrypto::BioFree;
+using libcrypto::ContextFree;
+using libcrypto::KeyFree;
 
 std::string libcrypto_error() {
     const unsigned long code = ERR_get_error();
