@@ -4,9 +4,10 @@
 # E2E_SHARED_FOLDER_FORM says which name:
 #   unc    SharedFolder=\\vuzure-servidor\atualizacoes\..., Wine's dosdevices/unc/<server>/<share>
 #   drive  SharedFolder=<letter>:\..., a mapped drive: Wine's dosdevices/<letter>:
-# In each: one station downloads and publishes, the next takes the package from the folder;
-# then, while another program holds a release's lock file, two stations started together wait,
-# and once it dies one downloads and the other takes what it published.
+# In each: one station downloads and publishes into the share's (or drive's) root, the next
+# takes the package from there; a package changed by one byte there is refused, downloaded and
+# replaced; then, while another program holds a release's lock file, two stations started
+# together wait, and once it dies one downloads and the other takes what it published.
 E2E_BUILD=${1:?linux build folder}
 WINDOWS_EXE=${2:?the Windows program}
 SCENARIO=${E2E_SHARED_FOLDER_FORM:?unc or drive}
@@ -56,6 +57,7 @@ unc)
   add_device "$DOSDEVICES/unc/vuzure-servidor"
   add_device "$DOSDEVICES/unc/vuzure-servidor/atualizacoes" "$SHARE"
   ROOT='\\VUZURE-SERVIDOR\Atualizacoes'
+  TOP=$ROOT # the share itself, as the README's example
   ;;
 drive)
   letter=
@@ -68,6 +70,7 @@ drive)
   [ -n "$letter" ] || fail "no free drive letter in the prefix"
   add_device "$DOSDEVICES/$letter:" "$SHARE"
   ROOT="${letter^^}:"
+  TOP="$ROOT\\"
   ;;
 *) fail "unknown scenario $SCENARIO" ;;
 esac
@@ -83,11 +86,23 @@ VERSION=$(head -1 "$DEMO_SITE/vmodulo.ini" | tr -dc 0-9)
 packages_sent() { awk '$3 > 4096 { n++ } END { print n + 0 }' "$SENT_LOG" 2>/dev/null || echo 0; }
 log_of() { echo "$DEMO_WORK/estação $1/VUZure_zidarivozi.log"; }
 
-# start_station ID FOLDER_UNDER_ROOT: its own installation, the shared folder given in the
-# Windows form; "Atualizar" is pressed once its window is up.
+# start_station ID [FOLDER_UNDER_ROOT]: its own installation, the shared folder given in the
+# Windows form (the share's or drive's root without a folder).
 start_station() {
-  station_start "$1" "$(stations_copy "$1")" env "VUZURE_SHARED_FOLDER=$ROOT\\$2" \
+  local shared=$TOP
+  [ -z "${2:-}" ] || shared="$ROOT\\$2"
+  station_start "$1" "$(stations_copy "$1")" env "VUZURE_SHARED_FOLDER=$shared" \
     "$WINE_RUN" ./VUZure_zidarivozi.exe /c modulo.tmp vmodulo.ini modulo.exe
+}
+
+# run_alone ID: one station from start to end, its swap script ended.
+run_alone() {
+  start_station "$1"
+  station_wait_ready "$1"
+  station_press "$1" Atualizar
+  station_finish "$1" 300
+  wait_until_quiet 120 || fail "station $1's swap script did not end"
+  expect_updated "$1"
 }
 
 # expect_updated ID: the new program in place and started by the swap script, TEMP empty.
@@ -100,16 +115,14 @@ expect_updated() {
   ! grep -Eq '^(Error|Attention|Message) box' "${STATION_OUT[$1]}" || fail "station $1 showed a box"
 }
 
-# expect_published FOLDER_UNDER_ROOT: the release's files stand in the Linux folder behind the
+# expect_published RELEASE_FOLDER: the release's files stand in the Linux folder behind the
 # share, whole, with nothing left under a temporary name.
 expect_published() {
-  local release="$SHARE/$1/modulo.exe/$VERSION"
-  cmp "$release/modulo.tmp" "$DEMO_FTP/modulo.tmp" || fail "$1: the shared package"
-  cmp "$release/modulo.tmp.sig" "$DEMO_FTP/modulo.tmp.sig" || fail "$1: the shared signature"
-  grep -q "^$(sha256sum <"$DEMO_FTP/modulo.tmp" | cut -d' ' -f1)  modulo.tmp\$" "$release/modulo.tmp.sha256" ||
+  cmp "$1/modulo.tmp" "$DEMO_FTP/modulo.tmp" || fail "$1: the shared package"
+  cmp "$1/modulo.tmp.sig" "$DEMO_FTP/modulo.tmp.sig" || fail "$1: the shared signature"
+  grep -q "^$(sha256sum <"$DEMO_FTP/modulo.tmp" | cut -d' ' -f1)  modulo.tmp\$" "$1/modulo.tmp.sha256" ||
     fail "$1: the shared checksum"
   expect_eq "$(find "$SHARE" -name '*.parcial' | wc -l)" 0 "$1: files left under a temporary name"
-  [ ! -e "$release/baixando.progresso" ] || fail "$1: the progress file was left"
 }
 
 # The Windows program's text front-end ends its lines with CR LF.
@@ -118,20 +131,25 @@ downloaded() { grep -q 'esta estação baixa a versão' "$(log_of "$1")"; }
 took() { grep -q 'Pasta compartilhada: pacote conferido' "$(log_of "$1")"; }
 
 # One after the other: the first downloads and publishes, the second copies.
-for id in 1 2; do
-  start_station "$id" vog
-  station_wait_ready "$id"
-  station_press "$id" Atualizar
-  station_finish "$id" 300
-  wait_until_quiet 120 || fail "station $id's swap script did not end"
-  expect_updated "$id"
-done
+run_alone 1
+run_alone 2
+release="$SHARE/modulo.exe/$VERSION"
 downloaded 1 || fail "station 1 did not download"
-expect_published vog
+expect_published "$release"
+[ ! -e "$release/baixando.progresso" ] || fail "the progress file was left"
 took 2 || fail "station 2 did not take the package from the shared folder"
 ! downloaded 2 || fail "station 2 downloaded"
 grep -Eq "^Status: Copiando da pasta compartilhada\\.\\.\\.$CR?\$" "${STATION_OUT[2]}" || fail "station 2's status bar"
 expect_eq "$(packages_sent)" 1 "large files the FTP server sent"
+
+# One byte changed in the shared package, its signature left: refused, downloaded, and the
+# package replaced by the verified one under its name.
+printf '\x00' | dd of="$release/modulo.tmp" bs=1 seek=8192 conv=notrunc status=none
+run_alone 3
+grep -q 'Pasta compartilhada: pacote ignorado' "$(log_of 3)" || fail "station 3: the refusal is not in the log"
+downloaded 3 || fail "station 3 did not download"
+expect_published "$release"
+expect_eq "$(packages_sent)" 2 "large files the FTP server sent"
 
 # Another program holds the lock file of an empty release folder: two stations started
 # together wait; once it dies one of them downloads, and the other takes its package.
@@ -149,10 +167,10 @@ until [ -e "$release/baixando.trava.held" ]; do
   [ "$SECONDS" -lt "$end" ] || fail "the lock holder did not take $lock_windows"
   sleep 0.1
 done
-for id in 3 4; do start_station "$id" juntas; done
-station_wait_ready 3 4
-for id in 3 4; do station_press "$id" Atualizar; done
-for id in 3 4; do
+for id in 4 5; do start_station "$id" juntas; done
+station_wait_ready 4 5
+for id in 4 5; do station_press "$id" Atualizar; done
+for id in 4 5; do
   station_wait_line "$id" "^Label2: Aguardando outra estação baixar a atualização\\.\\.\\.$CR?\$" 120 ||
     fail "station $id did not wait for the lock's holder"
 done
@@ -160,16 +178,16 @@ kill -KILL "$HOLDER_PID"
 wait "$HOLDER_PID" 2>/dev/null || true
 HOLDER_PID=
 rm -f "$release/baixando.trava.held"
-for id in 3 4; do station_finish "$id" 300; done
+for id in 4 5; do station_finish "$id" 300; done
 wait_until_quiet 120 || fail "a swap script did not end"
 n_downloaded=0 n_took=0
-for id in 3 4; do
+for id in 4 5; do
   expect_updated "$id"
   downloaded "$id" && n_downloaded=$((n_downloaded + 1))
   took "$id" && n_took=$((n_took + 1))
 done
 expect_eq "$n_downloaded" 1 "stations started together that downloaded"
 expect_eq "$n_took" 1 "stations started together that took the package from the folder"
-expect_published juntas
-expect_eq "$(packages_sent)" 2 "large files the FTP server sent"
+expect_published "$release"
+expect_eq "$(packages_sent)" 3 "large files the FTP server sent"
 echo "PASSED"
