@@ -177,6 +177,9 @@ UpdateSession::take_shared_package(const RunContext& ctx, const PackageFacts& fa
         check.signature_missing_reason = "a pasta compartilhada não a tem";
         verify_package(check);
         log::record("Pasta compartilhada: pacote conferido: " + path_utf8(package));
+        // From here the run goes on as after a download, whose status bar ends on
+        // "Desconectado!" with the gauge full: nothing is being copied any more.
+        events_.status(net::hsDisconnected, {});
         return got;
     } catch (const std::exception& e) {
         shared_refused_ = identity;
@@ -318,8 +321,15 @@ void UpdateSession::publish_shared_package(const RunContext& ctx, const PackageF
                            *facts.sha256 + "  " + ctx.PackageName + "\n");
         // The package last: once it stands under its name, its companions are there.
         const fs::path aside = folder / utf8_path(private_name(ctx.PackageName));
-        fs::copy_file(utf8_path(facts.path), aside, fs::copy_options::overwrite_existing);
-        fs::rename(aside, folder / utf8_path(ctx.PackageName));
+        try {
+            fs::copy_file(utf8_path(facts.path), aside, fs::copy_options::overwrite_existing);
+            fs::rename(aside, folder / utf8_path(ctx.PackageName));
+        } catch (...) {
+            // A full disk leaves part of a copy behind: no later station is to trip on it.
+            std::error_code ignored;
+            fs::remove(aside, ignored);
+            throw;
+        }
         log::record("Pasta compartilhada: versão publicada para as outras estações em " +
                     shared_folder_);
     } catch (const std::exception& e) {

@@ -106,13 +106,15 @@ fm_sql() { demo_isql "$DEMO_FB_SERVER:$DEMO_DB"; }
 #   ROW_CWD      the updater's current folder       ROW_DURING  a function run while the updater runs
 #   ROW_CLEANUP  commands run after the row, whatever happened
 #   ROW_ENV      NAME=VALUE words added to the updater's environment
+#   ROW_CHECK    a function run after the common checks: what it prints when it fails is
+#                the row's note
 fm_row_start() {
   local id=$1
   ROW_ID=$id
   ROW_WORK="$FM_WORK/rows/$id"
   rm -rf "$ROW_WORK"
   mkdir -p "$ROW_WORK"
-  ROW_FOLDER="VOG erp" ROW_MODULE=VOG ROW_CWD="" ROW_DURING="" ROW_CLEANUP=() ROW_PROGRAM=linux ROW_MODE="" ROW_ENV=()
+  ROW_FOLDER="VOG erp" ROW_MODULE=VOG ROW_CWD="" ROW_DURING="" ROW_CLEANUP=() ROW_PROGRAM=linux ROW_MODE="" ROW_ENV=() ROW_CHECK=""
   ROW_SCRIPT_WAIT=90
   DEMO_INSTALL="" ROW_DB_SERVER=""
   fm_publish
@@ -350,6 +352,7 @@ fm_run_row() {
     n=$(fm_check_ui "$ui") || notes+="$n; "
     n=$(fm_check_package "$package") || notes+="$n; "
     n=$(fm_check_tag "$tag") || notes+="$n; "
+    if [ -n "$ROW_CHECK" ]; then n=$("$ROW_CHECK") || notes+="$n; "; fi
   fi
   fm_row_cleanup
   local result

@@ -530,3 +530,163 @@ fault_signed() {
   esac
   ROW_ENV+=("VUZURE_RELEASE_KEYS=$keys")
 }
+
+# --- the shared folder ----------------------------------------------------------------------
+# A signed release and an installation sharing "pasta compartilhada" with other stations; WHAT
+# breaks the folder or what another station left in it. Each case names what the folder and
+# the log must show afterwards in ROW_CHECK.
+FM_SHARED_LOG() { cat "$DEMO_INSTALL/VUZure_zidarivozi.log" 2>/dev/null; }
+fm_shared_release() { echo "$FM_SHARED/$ROW_MODULE.exe/1006"; }
+# The release as a station that downloaded it publishes it.
+fm_shared_put() {
+  local release
+  release=$(fm_shared_release)
+  mkdir -p "$release"
+  cp "$FM_FTP/$ROW_MODULE.tmp.sig" "$FM_FTP/$ROW_MODULE.tmp.sha256" "$release/"
+  cp "$FM_FTP/$ROW_MODULE.tmp" "$release/$ROW_MODULE.tmp.1a2b3c.parcial"
+  mv "$release/$ROW_MODULE.tmp.1a2b3c.parcial" "$release/$ROW_MODULE.tmp"
+}
+# The server keeps the version files only: a run that ends well took the package from the folder.
+fm_shared_server_without_package() { rm -f "$FM_FTP/$ROW_MODULE".tmp*; }
+# Another station's hold of the release's lock, as the Linux program takes it; FM_HOLDER_PID.
+fm_shared_hold_lock() {
+  local release ready="$ROW_WORK/shared-lock-held"
+  release=$(fm_shared_release)
+  mkdir -p "$release"
+  /usr/bin/python3 -c 'import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o644)
+fcntl.flock(fd, fcntl.LOCK_EX)
+open(sys.argv[2], "w").close()
+time.sleep(600)' "$release/baixando.trava" "$ready" &
+  FM_HOLDER_PID=$!
+  echo "$!" >>"$FM_WORK/pids"
+  ROW_CLEANUP+=("kill $! 2>/dev/null")
+  for _ in $(seq 100); do
+    [ -e "$ready" ] && return 0
+    sleep 0.1
+  done
+  echo "the shared folder's lock was not taken"
+  return 1
+}
+fm_shared_wait_for_waiting() {
+  for _ in $(seq 1200); do
+    FM_SHARED_LOG | grep -q 'outra estação está baixando; aguardando' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+during_shared_holder_killed() { fm_shared_wait_for_waiting && kill -KILL "$FM_HOLDER_PID"; }
+during_shared_holder_publishes() {
+  fm_shared_wait_for_waiting || return 1
+  fm_shared_put
+  fm_shared_server_without_package
+  kill "$FM_HOLDER_PID"
+}
+# What the folder must hold after the run: the complete new package with its companions, and
+# nothing under a temporary name.
+fm_shared_expect_published() {
+  local release
+  release=$(fm_shared_release)
+  cmp -s "$release/$ROW_MODULE.tmp" "$FM_WORK/bin/new.exe" || { echo "the shared folder does not hold the new package"; return 1; }
+  cmp -s "$release/$ROW_MODULE.tmp.sig" "$FM_FTP_KEEP/$ROW_MODULE.tmp.sig" || { echo "the shared folder does not hold the package's signature"; return 1; }
+  fm_shared_expect_no_part
+}
+fm_shared_expect_no_part() {
+  [ -z "$(find "$FM_SHARED" -name '*.parcial' 2>/dev/null)" ] || { echo "a part is left in the shared folder"; return 1; }
+}
+fm_shared_expect_log() {
+  FM_SHARED_LOG | grep -q "$1" || { echo "the log lacks \"$1\""; return 1; }
+}
+check_shared_none() { fm_shared_expect_log 'esta estação baixa a versão' && fm_shared_expect_published; }
+check_shared_taken() { fm_shared_expect_log 'Pasta compartilhada: pacote conferido' && fm_shared_expect_no_part; }
+check_shared_no_keys() {
+  fm_shared_expect_log 'pasta compartilhada ignorada: sem ReleaseKeys, nada dela seria verificado' || return 1
+  cmp -s "$(fm_shared_release)/$ROW_MODULE.tmp" "$ROW_WORK/left.tmp" || { echo "the shared folder was changed"; return 1; }
+}
+check_shared_unusable() { fm_shared_expect_log 'Pasta compartilhada inacessível, download direto'; }
+check_shared_full() {
+  fm_shared_expect_log 'não foi possível publicar' || return 1
+  fm_shared_expect_no_part || return 1
+  [ ! -e "$(fm_shared_release)/$ROW_MODULE.tmp" ] || { echo "a package stands in the shared folder"; return 1; }
+}
+check_shared_refused() { fm_shared_expect_log 'Pasta compartilhada: pacote ignorado' && fm_shared_expect_published; }
+check_shared_downloaded() { fm_shared_expect_log 'esta estação baixa a versão' && fm_shared_expect_published; }
+check_shared_waited_and_downloaded() {
+  fm_shared_expect_log 'outra estação está baixando; aguardando' && check_shared_downloaded
+}
+check_shared_waited_and_taken() {
+  fm_shared_expect_log 'outra estação está baixando; aguardando' && check_shared_taken
+}
+fault_shared() {
+  local what=$1
+  fm_row_install
+  local keys
+  keys=$(fm_keygen "$ROW_WORK/keys") || return 1
+  [ -n "$keys" ] || return 1
+  fm_publish_signed "$ROW_WORK/keys" >"$ROW_WORK/publish.txt" 2>&1 || return 1
+  # The smaller files would stand in for the package on the server; the folder shares only it.
+  rm -f "$FM_FTP/$ROW_MODULE".tmp.zst* "$FM_FTP/$ROW_MODULE".tmp.*.zstpatch*
+  FM_FTP_KEEP="$ROW_WORK/published"
+  mkdir -p "$FM_FTP_KEEP" && cp "$FM_FTP/$ROW_MODULE".tmp* "$FM_FTP_KEEP/"
+  FM_SHARED="$ROW_WORK/pasta compartilhada"
+  mkdir -p "$FM_SHARED"
+  ROW_ENV+=("VUZURE_RELEASE_KEYS=$keys" "VUZURE_SHARED_FOLDER=$FM_SHARED")
+  local release
+  release=$(fm_shared_release)
+  case $what in
+  none) ROW_CHECK=check_shared_none ;;
+  taken)
+    fm_shared_put
+    fm_shared_server_without_package
+    ROW_CHECK=check_shared_taken ;;
+  no_keys)
+    fm_shared_put
+    fm_flip_byte "$release/$ROW_MODULE.tmp" -100
+    cp "$release/$ROW_MODULE.tmp" "$ROW_WORK/left.tmp"
+    ROW_ENV+=("VUZURE_RELEASE_KEYS=")
+    ROW_CHECK=check_shared_no_keys ;;
+  unreachable)
+    rmdir "$FM_SHARED" && echo "não é uma pasta" >"$FM_SHARED"
+    ROW_CHECK=check_shared_unusable ;;
+  read_only)
+    mount -t tmpfs -o ro,size=64k tmpfs "$FM_SHARED" || return 1
+    ROW_CLEANUP+=("umount '$FM_SHARED'")
+    ROW_CHECK=check_shared_unusable ;;
+  full)
+    # Room for the small files, not for the package.
+    mount -t tmpfs -o size=16k tmpfs "$FM_SHARED" || return 1
+    ROW_CLEANUP+=("umount '$FM_SHARED'")
+    ROW_CHECK=check_shared_full ;;
+  byte_changed)
+    fm_shared_put
+    fm_flip_byte "$release/$ROW_MODULE.tmp" -100
+    ROW_CHECK=check_shared_refused ;;
+  other_program)
+    # An older release, validly signed, with its own checksum, under the package's name.
+    fm_shared_put
+    cp "$FM_WORK/bin/older.exe" "$release/$ROW_MODULE.tmp"
+    (cd "$release" && sha256sum "$ROW_MODULE.tmp" >"$ROW_MODULE.tmp.sha256")
+    { printf '%s\n' "$ROW_MODULE.tmp"; cat "$release/$ROW_MODULE.tmp"; } |
+      openssl dgst -sha256 -sign "$ROW_WORK/keys/release-key.pem" -out "$release/$ROW_MODULE.tmp.sig"
+    ROW_CHECK=check_shared_refused ;;
+  half_written)
+    mkdir -p "$release"
+    cp "$FM_FTP/$ROW_MODULE.tmp.sig" "$release/"
+    head -c 8000 "$FM_FTP/$ROW_MODULE.tmp" >"$release/$ROW_MODULE.tmp.9f8e7d.parcial"
+    ROW_CHECK=check_shared_downloaded ;;
+  lock_left)
+    mkdir -p "$release"
+    : >"$release/baixando.trava"
+    echo 4096 >"$release/baixando.progresso"
+    ROW_CHECK=check_shared_downloaded ;;
+  holder_killed)
+    fm_shared_hold_lock || return 1
+    ROW_DURING=during_shared_holder_killed
+    ROW_CHECK=check_shared_waited_and_downloaded ;;
+  holder_publishes)
+    fm_shared_hold_lock || return 1
+    ROW_DURING=during_shared_holder_publishes
+    ROW_CHECK=check_shared_waited_and_taken ;;
+  *) echo "unknown shared-folder fault $what"; return 1 ;;
+  esac
+}
