@@ -2,6 +2,7 @@
 
 #include "core/error.hpp"
 #include "platform/win32/bcrypt_hash.hpp"
+#include "platform/win32/file_handle.hpp"
 #include "platform/win32/wide_text.hpp"
 
 #include <array>
@@ -10,29 +11,11 @@
 
 namespace vuz::platform {
 
-namespace {
-
-class FileHandle {
-  public:
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() {
-        if (h_ != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-  private:
-    HANDLE h_;
-};
-
-} // namespace
-
 std::string file_sha256(const std::string& path) {
     const Error unreadable("Não foi possível ler o arquivo \"" + path + "\"");
-    FileHandle file(::CreateFileW(win32::to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    win32::FileHandle file(::CreateFileW(win32::to_wide(path).c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE)
         throw unreadable;
     win32::BcryptSha256 hash;
