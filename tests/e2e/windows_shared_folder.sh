@@ -18,7 +18,8 @@ WINE_RUN=$E2E_ROOT/scripts/lib/wine-run
 DOSDEVICES=$WINEPREFIX/dosdevices
 [ -d "$DOSDEVICES" ] || fail "no Wine prefix at $WINEPREFIX"
 
-WORK=$E2E_BUILD/e2e/windows_shared_$SCENARIO
+# Absolute: the prefix's links point at it.
+WORK=$(cd "$E2E_BUILD" && pwd)/e2e/windows_shared_$SCENARIO
 SENT_LOG=$WORK.sent
 SHARE=$WORK.compartilhamento # the folder the server machine shares
 mkdir -p "$E2E_BUILD/e2e"
