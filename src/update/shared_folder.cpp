@@ -206,7 +206,17 @@ std::optional<DownloadedPackage> UpdateSession::bring_package(const RunContext& 
         } else if (ctx.PublishedVersion <= 0) {
             log::record("Pasta compartilhada não usada: a versão publicada não é conhecida");
         } else {
-            shared_folder_ = shared_release_folder(trim_ctl(settings.SharedFolder), ctx);
+            // The station makes a release's folders inside the shared folder, never the shared
+            // folder itself: a missing one is a server, share or drive this station does not
+            // reach, and making it would ask Windows to create a server's or a share's name,
+            // or leave a "shared" folder on this station's own disk.
+            const std::string shared = trim_ctl(settings.SharedFolder);
+            std::error_code ec;
+            if (fs::is_directory(utf8_path(shared), ec))
+                shared_folder_ = shared_release_folder(shared, ctx);
+            else
+                log::record("Pasta compartilhada inacessível, download direto: " + shared +
+                            " não é uma pasta que esta estação alcança");
         }
     }
     if (shared_folder_.empty())

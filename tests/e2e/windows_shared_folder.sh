@@ -7,7 +7,8 @@
 # In each: one station downloads and publishes into the share's (or drive's) root, the next
 # takes the package from there; a package changed by one byte there is refused, downloaded and
 # replaced; then, while another program holds a release's lock file, two stations started
-# together wait, and once it dies one downloads and the other takes what it published.
+# together wait, and once it dies one downloads and the other takes what it published; last, a
+# station whose server or drive is missing (not shared, not mapped for its user) downloads.
 E2E_BUILD=${1:?linux build folder}
 WINDOWS_EXE=${2:?the Windows program}
 SCENARIO=${E2E_SHARED_FOLDER_FORM:?unc or drive}
@@ -29,9 +30,11 @@ rm -f "$SENT_LOG"
 # goes again at its end, however it ends.
 ADDED=()
 HOLDER_PID=
+MISSING_SERVER=
 cleanup() {
   local rc=$? path
   [ -z "$HOLDER_PID" ] || kill -KILL "$HOLDER_PID" 2>/dev/null || true
+  [ -z "$MISSING_SERVER" ] || rm -rf "$MISSING_SERVER"
   for path in "${ADDED[@]}"; do
     if [ -L "$path" ]; then rm -f "$path"; else rmdir "$path" 2>/dev/null || true; fi
   done
@@ -58,20 +61,25 @@ unc)
   add_device "$DOSDEVICES/unc/vuzure-servidor"
   add_device "$DOSDEVICES/unc/vuzure-servidor/atualizacoes" "$SHARE"
   ROOT='\\VUZURE-SERVIDOR\Atualizacoes'
+  MISSING='\\vuzure-ausente\atualizacoes'
+  # Wine would make a missing server's name as a folder if asked to; what a run leaves there
+  # goes too.
+  [ ! -e "$DOSDEVICES/unc/vuzure-ausente" ] || fail "the prefix already has the server vuzure-ausente"
+  MISSING_SERVER=$DOSDEVICES/unc/vuzure-ausente
   TOP=$ROOT # the share itself, as the README's example
   ;;
 drive)
-  letter=
+  letter='' unmapped=''
   for l in s t u v w x y; do
     if [ ! -e "$DOSDEVICES/$l:" ] && [ ! -L "$DOSDEVICES/$l:" ] && [ ! -e "$DOSDEVICES/$l::" ]; then
-      letter=$l
-      break
+      if [ -z "$letter" ]; then letter=$l; else unmapped=$l && break; fi
     fi
   done
-  [ -n "$letter" ] || fail "no free drive letter in the prefix"
+  [ -n "$letter" ] && [ -n "$unmapped" ] || fail "no free drive letters in the prefix"
   add_device "$DOSDEVICES/$letter:" "$SHARE"
   ROOT="${letter^^}:"
   TOP="$ROOT\\"
+  MISSING="${unmapped^^}:\\atualizacoes"
   ;;
 *) fail "unknown scenario $SCENARIO" ;;
 esac
@@ -92,13 +100,14 @@ log_of() { echo "$DEMO_WORK/estação $1/VUZure_zidarivozi.log"; }
 start_station() {
   local shared=$TOP
   [ -z "${2:-}" ] || shared="$ROOT\\$2"
+  [ "${2:-}" != missing ] || shared=$MISSING
   station_start "$1" "$(stations_copy "$1")" env "VUZURE_SHARED_FOLDER=$shared" \
     "$WINE_RUN" ./VUZure_zidarivozi.exe /c modulo.tmp vmodulo.ini modulo.exe
 }
 
-# run_alone ID: one station from start to end, its swap script ended.
+# run_alone ID [FOLDER_UNDER_ROOT]: one station from start to end, its swap script ended.
 run_alone() {
-  start_station "$1"
+  start_station "$1" "${2:-}"
   station_wait_ready "$1"
   station_press "$1" Atualizar
   station_finish "$1" 300
@@ -191,4 +200,11 @@ expect_eq "$n_downloaded" 1 "stations started together that downloaded"
 expect_eq "$n_took" 1 "stations started together that took the package from the folder"
 expect_published "$release"
 expect_eq "$(packages_sent)" 3 "large files the FTP server sent"
+
+# A folder Windows cannot reach: the station downloads as if there were none.
+run_alone 6 missing
+grep -q 'Pasta compartilhada inacessível, download direto' "$(log_of 6)" ||
+  fail "station 6: the log does not say the folder was unreachable"
+[ -z "$MISSING_SERVER" ] || [ ! -e "$MISSING_SERVER" ] || fail "station 6 made the missing server's folder"
+expect_eq "$(packages_sent)" 4 "large files the FTP server sent"
 echo "PASSED"
