@@ -29,13 +29,7 @@ cleanup() {
   exit "$rc"
 }
 trap cleanup EXIT
-# The server's count of what it sent takes its own way through a RETR, past the data faults:
-# the scenarios that stall a transfer go without it.
-case $SCENARIO in
-killed-holding | close-waiting | transfer-fails) counting= ;;
-*) counting="--sent-log $SENT_LOG" ;;
-esac
-DEMO_FTP_FAULT=none DEMO_FTP_FAULT_ARGS="$counting --fault-file $FAULTS" \
+DEMO_FTP_FAULT=none DEMO_FTP_FAULT_ARGS="--sent-log $SENT_LOG --fault-file $FAULTS" \
   demo_setup "$E2E_BUILD/e2e/linux_shared_$SCENARIO" "$E2E_BUILD"
 rm -rf "$SHARED"
 mkdir -p "$SHARED"
@@ -49,6 +43,26 @@ package_size=$(stat -c %s "$DEMO_FTP/$DEMO_MODULE.tmp")
 # file that stands in for it): RETRs of signature and checksum files are a few dozen bytes.
 packages_sent() {
   awk '$3 > 4096 { n++ } END { print n + 0 }' "$SENT_LOG" 2>/dev/null || echo 0
+}
+
+# What the server sent of the release's large files, "whole W part B": W transfers of a
+# whole large file, and B bytes of the transfers cut short. A transfer is matched to a file by
+# its count alone; the signature and checksum files, a few dozen bytes, are left out.
+large_sent() {
+  local sizes
+  sizes=$(find "$DEMO_FTP" -maxdepth 1 -type f -size +4096c -printf '%s ')
+  awk -v sizes="$sizes" 'BEGIN { split(sizes, s, " "); for (i in s) large[s[i]] = 1 }
+    large[$3] { whole++; next }
+    $3 > 1024 { part += $3 }
+    END { printf "whole %d part %d\n", whole, part }' "$SENT_LOG" 2>/dev/null
+}
+
+# expect_large_sent EXPECTED WHAT: the server logs a transfer as it ends, which for one cut
+# short by a dead station may come a moment after the scenario's own end.
+expect_large_sent() {
+  local end=$((SECONDS + 30))
+  until [ "$(large_sent)" = "$1" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+  expect_eq "$(large_sent)" "$1" "$2"
 }
 
 # run_station ID [ENV...]: one station alone, from start to end.
@@ -193,6 +207,9 @@ killed-holding)
   expect_updated b
   grep -q 'esta estação baixa a versão' "$(log_of b)" || fail "station b did not download itself"
   cmp "$(release_folder)/$DEMO_MODULE.tmp" "$DEMO_FTP/$DEMO_MODULE.tmp" || fail "the shared package"
+  # The stall sends one 4 KiB piece to the holder before it dies; station b then fetches the
+  # large file once, whole.
+  expect_large_sent "whole 1 part 4096" "the large files the FTP server sent"
   ;;
 close-waiting)
   holder_and_waiter stall-data-large
@@ -203,6 +220,8 @@ close-waiting)
   wait_until_quiet 120 || fail "a process of the updater did not end"
   expect_eq "$("$E2E_BUILD/tools/vuzure-pe-version" "$DEMO_WORK/estação b/$DEMO_MODULE.exe")" 1.0.0.5 "station b's program"
   grep -q 'Pasta compartilhada: espera interrompida' "$(log_of b)" || fail "the end of the wait is not in the log"
+  # Only the holder's stalled piece: station b, closed while waiting, fetched no large file.
+  expect_large_sent "whole 0 part 4096" "the large files the FTP server sent"
   ! grep -Eq '^(Error|Attention|Message) box' "${STATION_OUT[b]}" || fail "station b showed a box on closing"
   ;;
 transfer-fails)
@@ -213,6 +232,9 @@ transfer-fails)
   grep -q '^Error box' "${STATION_OUT[a]}" || fail "station a's transfer did not fail"
   grep -q 'esta estação baixa a versão' "$(log_of b)" || fail "station b did not download itself"
   cmp "$(release_folder)/$DEMO_MODULE.tmp" "$DEMO_FTP/$DEMO_MODULE.tmp" || fail "the shared package"
+  # The holder gave up the compressed copy, then the package itself, each stalled after one
+  # 4 KiB piece; station b fetched the large file once, whole.
+  expect_large_sent "whole 1 part 8192" "the large files the FTP server sent"
   ;;
 *) fail "unknown scenario $SCENARIO" ;;
 esac
