@@ -50,6 +50,9 @@ add_device() {
   ADDED=("$1" "${ADDED[@]}")
 }
 
+# A run killed outright leaves its links to this test's own folder: they are taken back first.
+find "$DOSDEVICES" -maxdepth 3 -type l -lname "$SHARE" -delete
+[ ! -d "$DOSDEVICES/unc/vuzure-servidor" ] || rmdir "$DOSDEVICES/unc/vuzure-servidor" 2>/dev/null || true
 rm -rf "$SHARE"
 mkdir -p "$SHARE"
 case $SCENARIO in
