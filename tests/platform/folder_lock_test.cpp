@@ -4,6 +4,7 @@
 #include "core/utf8_path.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/script_launcher.hpp"
+#include "support/gated_script.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wait.hpp"
 
@@ -114,14 +115,7 @@ TEST(FolderLock, AScriptStartedWithItHoldsItUntilItEnds) {
     const std::string path = lock_path(dir);
     const auto saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    // The script ends once the test lets it: the file "go" is its barrier.
-#ifdef _WIN32
-    const char* name = "hold.bat";
-    dir.write(name, "@echo off\r\n:espera\r\nif not exist go goto espera\r\necho fim> ended\r\n");
-#else
-    const char* name = "hold.sh";
-    dir.write(name, "while [ ! -e go ]; do sleep 0.05; done\necho fim > ended\n");
-#endif
+    const char* name = test::write_gated_script(dir);
     {
         platform::FolderLock run;
         ASSERT_TRUE(run.take(path));
