@@ -196,7 +196,6 @@ std::optional<DownloadedPackage> UpdateSession::bring_package(const RunContext& 
                                                               const PackageFacts& facts) {
     shared_folder_.clear();
     shared_refused_.clear();
-    shared_publish_ = false;
     if (!trim_ctl(settings.SharedFolder).empty()) {
         if (!facts.keys) {
             if (!shared_without_keys_logged_)
@@ -231,7 +230,7 @@ std::optional<DownloadedPackage> UpdateSession::bring_package(const RunContext& 
                     " não pôde ser criada: " + error_text(ec));
 
     using Clock = std::chrono::steady_clock;
-    auto give_up_at = Clock::now() + shared_wait_;
+    auto give_up_at = Clock::now() + kSharedWaitWithoutProgress;
     std::optional<std::string> progress;
     bool waiting = false;
     const auto end_wait = [&] {
@@ -277,7 +276,7 @@ std::optional<DownloadedPackage> UpdateSession::bring_package(const RunContext& 
         auto now_progress = read_small_file(folder / kSharedProgressName, 64);
         if (now_progress != progress) {
             progress = std::move(now_progress);
-            give_up_at = Clock::now() + shared_wait_;
+            give_up_at = Clock::now() + kSharedWaitWithoutProgress;
         } else if (Clock::now() >= give_up_at) {
             log::record("Pasta compartilhada: a outra estação não avança; download direto");
             end_wait();
@@ -298,8 +297,7 @@ std::optional<DownloadedPackage> UpdateSession::bring_package(const RunContext& 
     try {
         DownloadedPackage got = download_package(ctx, settings);
         shared_progress_ = nullptr;
-        shared_publish_ = true;
-        return got;
+        return got; // the lock stays held: this station publishes what it verifies
     } catch (...) {
         shared_progress_ = nullptr;
         shared_lock_.release();
@@ -308,9 +306,9 @@ std::optional<DownloadedPackage> UpdateSession::bring_package(const RunContext& 
 }
 
 void UpdateSession::publish_shared_package(const RunContext& ctx, const PackageFacts& facts) {
-    if (!shared_publish_ || shared_folder_.empty())
+    // Only the station that downloaded under the lock publishes.
+    if (!shared_lock_.held())
         return;
-    shared_publish_ = false;
     const fs::path folder = utf8_path(shared_folder_);
     // Under the lock nobody else writes here: a part left is a dead station's, never to be
     // finished.

@@ -120,7 +120,6 @@ void UpdateSession::run_update(const RunContext& ctx, const Settings& settings,
             claimed->give_back();
         folder_lock_.release();
         shared_lock_.release();
-        shared_publish_ = false;
         log::record(std::string("Atualização interrompida: ") + e.what());
         log::set_outcome(std::string("atualização interrompida: ") + e.what());
         throw;

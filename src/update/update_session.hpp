@@ -48,10 +48,6 @@ class UpdateSession {
     // before it gives up, changing nothing (30 minutes unless set).
     void set_script_lock_wait(std::chrono::milliseconds limit) { script_lock_wait_ = limit; }
 
-    // How long a station waits for another one's download into the shared folder that shows
-    // no progress (kSharedWaitWithoutProgress unless set).
-    void set_shared_wait(std::chrono::milliseconds limit) { shared_wait_ = limit; }
-
     // The most a package may have (kPackageSizeLimit unless set).
     void set_package_size_limit(int64_t limit) { package_size_limit_ = limit; }
 
@@ -95,9 +91,9 @@ class UpdateSession {
     // The release's folder in the shared folder; empty when it is not used.
     std::string shared_folder_;
     std::string shared_refused_; // the shared package last refused, by size and time
-    bool shared_publish_ = false;
     bool shared_without_keys_logged_ = false;
-    std::chrono::milliseconds shared_wait_ = std::chrono::minutes(10);
+    // Held by the station downloading the release for the others, from its look in the folder
+    // until it has published there or given up.
     platform::SharedFolderLock shared_lock_;
     std::function<void(int64_t)> shared_progress_;
 };
