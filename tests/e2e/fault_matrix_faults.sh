@@ -251,8 +251,10 @@ fault_backup_taken() {
   fm_row_install
   fm_take_backup_names
 }
+# Under the run's own name: the downloaded name may be renamed away between the look and the
+# flag, and a flag on it before that rename would stop the run before the database step.
 during_package_immutable() {
-  fm_wait_package_complete && chattr +i "$FM_PACKAGE"
+  fm_wait_package_claimed && chattr +i "$FM_PACKAGE"
 }
 fault_package_immutable_at_swap() {
   fm_row_install
